@@ -1,0 +1,295 @@
+// Saving and loading deck files through the data module.
+#include "DeckTestSupport.h"
+#include "data/DeckFile.h"
+
+#include <QDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace decktest;
+
+namespace {
+
+std::vector<BaseCard> FileCards()
+{
+    auto card = [](const char* name, const char* set, const char* version, const char* nameR = "") {
+        BaseCard c;
+        c.Name = name;
+        c.Set = set;
+        c.Version = version;
+        c.NameR = W(nameR);
+        return c;
+    };
+    return {
+        card("Llanowar Elves", "7E", "", "Эльфы Лановара"),
+        card("Forest", "7E", "", "Лес"),
+        card("Forest", "7E", "A", "Лес"),
+        card("Forest", "7E", "B", "Лес"),
+        card("Plains", "7E", "A"),
+        card("Plains", "7E", "B"),
+        card("Shivan Dragon", "IN", ""),
+        card("Shivan Dragon", "7E", "B"),
+        card("Shivan Dragon", "7E", "C"),
+        card("Fire/Ice", "AP", "", "Огонь/Лед"),
+        card("Urza's Armor", "7E", ""),
+    };
+}
+
+class DeckFileTest : public DataFixture {
+protected:
+    void Load(const std::string& content)
+    {
+        WriteFileBytes(Path("in.mdc"), content);
+        D->LoadDeck(PathS("in.mdc"));
+    }
+    using E = Entry;
+};
+
+} // namespace
+
+TEST_F(DeckFileTest, WritesTheExactForm)
+{
+    Open(FileCards());
+    D->DeckName = "Green";
+    D->DeckNote = "Test";
+    AddEntry("Llanowar Elves", "7E", "", 4);
+    AddEntry("Forest", "7E", "A", 20);
+    D->SaveDeck(PathS("out.mdc"));
+    EXPECT_EQ(ReadFileBytes(Path("out.mdc")),
+              "Name: Green\r\nNote: Test\r\n  4 [7E] Llanowar Elves\r\n 20 [7E] Forest (A)\r\n");
+    EXPECT_EQ(D->DeckFileName, PathS("out.mdc"));
+
+    // Without name and note: only entry lines; counts of one to four digits.
+    D->NewDeck();
+    AddEntry("Forest", "7E", "", 1);
+    AddEntry("Forest", "7E", "A", 12);
+    AddEntry("Forest", "7E", "B", 100);
+    AddEntry("Shivan Dragon", "IN", "", 1000);
+    D->SaveDeck(PathS("out.mdc"));
+    EXPECT_EQ(ReadFileBytes(Path("out.mdc")),
+              "  1 [7E] Forest\r\n 12 [7E] Forest (A)\r\n100 [7E] Forest (B)\r\n1000 [IN] Shivan Dragon\r\n");
+}
+
+TEST_F(DeckFileTest, RoundTripKeepsEntriesOrderNameAndNote)
+{
+    Open(FileCards());
+    D->DeckName = W("Зеленая\rколода");
+    D->DeckNote = W("Против синих\r\rбыстрая"); // an empty line in the middle is kept
+    AddEntry("Shivan Dragon", "7E", "C", 2);
+    AddEntry("Llanowar Elves", "7E", "", 4);
+    AddEntry("Fire/Ice", "AP", "", 3);
+    AddEntry("Forest", "7E", "A", 20);
+    AddEntry("Urza's Armor", "7E", "", 1);
+    D->DeckTable.First();
+    D->DeckTable.Next();
+    D->SaveDeck(PathS("deck.mdc"));
+    EXPECT_EQ(D->DeckTableName->AsString(), "Llanowar Elves"); // position kept
+    EXPECT_FALSE(D->DeckTable.ControlsDisabled());
+
+    D->NewDeck();
+    D->LoadDeck(PathS("deck.mdc"));
+    EXPECT_EQ(D->DeckName, W("Зеленая\rколода"));
+    EXPECT_EQ(D->DeckNote, W("Против синих\r\rбыстрая"));
+    EXPECT_EQ(D->DeckFileName, PathS("deck.mdc"));
+    EXPECT_EQ(D->DeckTotal, 30);
+    EXPECT_EQ(D->DeckTableName->AsString(), "Shivan Dragon"); // the first entry is current
+    // NameR comes from the card base, not from the entries written.
+    EXPECT_EQ(Entries(), (std::vector<E>{{"Shivan Dragon", "7E", "C", 2, "R:Shivan Dragon"},
+                                         {"Llanowar Elves", "7E", "", 4, W("Эльфы Лановара")},
+                                         {"Fire/Ice", "AP", "", 3, W("Огонь/Лед")},
+                                         {"Forest", "7E", "A", 20, W("Лес")},
+                                         {"Urza's Armor", "7E", "", 1, "R:Urza's Armor"}}));
+    EXPECT_TRUE(NotFound.empty());
+    EXPECT_EQ(D->DeckFileText(), ReadFileBytes(Path("deck.mdc")));
+}
+
+TEST_F(DeckFileTest, ReadsHandWrittenLists)
+{
+    Open(FileCards());
+    D->BaseTable.SetIndexName("");
+    // Mixed line breaks, separators, set codes anywhere, numbered variants, fallbacks,
+    // comments, split cards written the other programs' way, and a zero byte that ends
+    // the text.
+    const char text[] = "// Creatures\n"
+                     "NAME:Mixed\r"
+                     "4;[7E]Llanowar Elves\r\n"
+                     "2 Forest (3)\n"                 // no C: the Forest without variant
+                     "\t3\t;\tPlains (2) [7E] \r\n"   // variant B as a number
+                     "1 Plains (c) [7E]\n"             // no C and no plain one: variant A
+                     "1 Shivan Dragon\n"               // no set: the first set in index order
+                     "1 Shivan Dragon [ON]\n"          // a set without the card: the same
+                     "   \n"
+                     "1 Fire // Ice\n"
+                     "note: from a forum\n"
+                     "1 Urza's Armor [7E] (0)\n"       // variant '@' does not exist: none
+                     "\0"
+                     "4 Forest\n";
+    Load(std::string(text, sizeof text - 1));
+    EXPECT_EQ(D->DeckName, "Mixed");
+    EXPECT_EQ(D->DeckNote, "from a forum");
+    EXPECT_EQ(Entries(), (std::vector<E>{{"Llanowar Elves", "7E", "", 4, W("Эльфы Лановара")},
+                                         {"Forest", "7E", "", 2, W("Лес")},
+                                         {"Plains", "7E", "B", 3, "R:Plains"},
+                                         {"Plains", "7E", "A", 1, "R:Plains"},
+                                         {"Shivan Dragon", "7E", "B", 2, "R:Shivan Dragon"},
+                                         {"Fire/Ice", "AP", "", 1, W("Огонь/Лед")},
+                                         {"Urza's Armor", "7E", "", 1, "R:Urza's Armor"}}));
+    EXPECT_TRUE(NotFound.empty()) << NotFound.front();
+    EXPECT_EQ(D->BaseTable.IndexName(), ""); // given back
+    EXPECT_FALSE(D->DeckTable.ControlsDisabled());
+}
+
+TEST_F(DeckFileTest, FindCardForDeckFallbacks)
+{
+    Open(FileCards());
+    struct Case {
+        const char* name;
+        const char* set;
+        const char* version;
+        bool found;
+        const char* setAfter;
+        const char* versionAfter;
+    } cases[] = {
+        {"Forest", "7E", "B", true, "7E", "B"},
+        {"Forest", "7E", "E", true, "7E", ""},
+        {"Plains", "7E", "E", true, "7E", "A"},
+        {"Shivan Dragon", "", "", true, "7E", "B"},
+        {"Shivan Dragon", "IN", "C", true, "IN", ""},
+        {"Shivan Dragon", "AP", "", true, "7E", "B"},
+        {"forest", "7E", "", false, "7E", ""},
+        {"Nothing", "IN", "B", false, "IN", "B"},
+    };
+    for (const auto& c : cases) {
+        std::string set = c.set, version = c.version;
+        EXPECT_EQ(D->FindCardForDeck(c.name, set, version), c.found) << c.name;
+        EXPECT_EQ(set, c.setAfter) << c.name;
+        EXPECT_EQ(version, c.versionAfter) << c.name;
+        if (c.found) {
+            EXPECT_EQ(D->BaseTable.FieldByName("Name").AsString(), c.name);
+            EXPECT_EQ(D->BaseTable.FieldByName("Set").AsString(), set);
+            EXPECT_EQ(D->BaseTable.FieldByName("Version").AsString(), version);
+        }
+    }
+}
+
+TEST_F(DeckFileTest, MissingCardsAreReportedAndReadingGoesOn)
+{
+    Open(FileCards());
+    Load("3 [IN] X (2)\r\n2 Forest\r\n1 Y\r\n1 [AP] Z (A)\r\n");
+    EXPECT_EQ(NotFound, (std::vector<std::string>{W("Не найдена карта|[IN] X (B)"),
+                                                  W("Не найдена карта|Y"),
+                                                  W("Не найдена карта|[AP] Z (A)")}));
+    EXPECT_EQ(Entries(), (std::vector<E>{{"Forest", "7E", "", 2, W("Лес")}}));
+    EXPECT_EQ(D->DeckTotal, 2);
+}
+
+TEST_F(DeckFileTest, ABadCountStopsReadingAndKeepsWhatWasRead)
+{
+    Open(FileCards());
+    D->BaseTable.SetIndexName("");
+    try {
+        Load("Name: Half\r\n2 Forest\r\n1 [AP] Fire/Ice\r\n4x Forest (A)\r\nNote: never\r\n1 Plains\r\n");
+        FAIL() << "no error";
+    } catch (const EConvertError& e) {
+        EXPECT_STREQ(e.what(), "'4x' is not a valid integer value");
+    }
+    EXPECT_EQ(D->DeckName, "Half");
+    EXPECT_EQ(D->DeckNote, "");
+    EXPECT_EQ(D->DeckFileName, PathS("in.mdc"));
+    EXPECT_EQ(D->DeckTotal, 3);
+    EXPECT_EQ(D->DeckTableName->AsString(), "Forest"); // the first entry is current
+    EXPECT_EQ(Entries().size(), 2u);
+    EXPECT_EQ(D->BaseTable.IndexName(), "");
+    EXPECT_FALSE(D->DeckTable.ControlsDisabled());
+}
+
+TEST_F(DeckFileTest, ACardListedAgainAddsToItsEntry)
+{
+    Open(FileCards());
+    // The same card after the lookup: by set, by fallback of the variant and without set.
+    Load("4 [7E] Llanowar Elves\r\n1 Forest\r\n2 Llanowar Elves\r\n3 [7E] Forest (E)\r\n"
+         "1 Shivan Dragon\r\n1 [7E] Shivan Dragon (2)\r\n1 Plains (A)\r\n");
+    EXPECT_EQ(Entries(), (std::vector<E>{{"Llanowar Elves", "7E", "", 6, W("Эльфы Лановара")},
+                                         {"Forest", "7E", "", 4, W("Лес")},
+                                         {"Shivan Dragon", "7E", "B", 2, "R:Shivan Dragon"},
+                                         {"Plains", "7E", "A", 1, "R:Plains"}}));
+    EXPECT_EQ(D->DeckTotal, 13);
+}
+
+TEST_F(DeckFileTest, CountsBelowOneAreReadAsWrittenAndCountNoCopies)
+{
+    Open(FileCards());
+    Load("0 Forest\r\n-2 Llanowar Elves\r\n+3 Fire/Ice\r\n1 Llanowar Elves\r\n");
+    EXPECT_EQ(Entries(), (std::vector<E>{{"Forest", "7E", "", 0, W("Лес")},
+                                         {"Llanowar Elves", "7E", "", -1, W("Эльфы Лановара")},
+                                         {"Fire/Ice", "AP", "", 3, W("Огонь/Лед")}}));
+    EXPECT_EQ(D->DeckTotal, 3);
+    EXPECT_EQ(D->DeckEncIDs().size(), 3u);
+    D->SaveDeck(PathS("out.mdc"));
+    EXPECT_EQ(ReadFileBytes(Path("out.mdc")),
+              "  0 [7E] Forest\r\n -1 [7E] Llanowar Elves\r\n  3 [AP] Fire/Ice\r\n");
+}
+
+TEST_F(DeckFileTest, NameAndNoteOnlyFileAndNameLinesAnywhere)
+{
+    Open(FileCards());
+    Load("Note: first\r\nname: A\r\nNAME: B\r\nNote:   second  ");
+    EXPECT_TRUE(D->DeckTable.IsEmpty());
+    EXPECT_EQ(D->DeckTotal, 0);
+    EXPECT_EQ(D->DeckName, "A\rB");
+    EXPECT_EQ(D->DeckNote, "first\rsecond");
+    D->SaveDeck(PathS("out.mdc"));
+    EXPECT_EQ(ReadFileBytes(Path("out.mdc")), "Name: A\r\nName: B\r\nNote: first\r\nNote: second\r\n");
+}
+
+TEST_F(DeckFileTest, AFileThatCannotBeReadLeavesTheDeckAsItWas)
+{
+    Open(FileCards());
+    Load("2 Forest\r\n");
+    EXPECT_THROW(D->LoadDeck(PathS("missing.mdc")), Exception);
+    EXPECT_EQ(Entries().size(), 1u);
+    EXPECT_EQ(D->DeckTotal, 2);
+    EXPECT_EQ(D->DeckFileName, PathS("in.mdc"));
+    EXPECT_FALSE(D->DeckTable.ControlsDisabled());
+}
+
+TEST_F(DeckFileTest, AFailedSaveLeavesThePreviousFileAndFileName)
+{
+    Open(FileCards());
+    const QString target = Path("deck.mdc");
+    WriteFileBytes(target, "  1 [7E] Forest\r\n");
+    for (int i = 0; i < 40; ++i)
+        AddEntry("Card " + std::to_string(i), "7E", "", 1);
+    D->DeckFileName = "before.mdc";
+
+    // A file size limit makes the write fail part way (permissions do not stop root).
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = saved;
+    limit.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    bool failed = false;
+    try {
+        D->SaveDeck(target.toStdString());
+    } catch (const Exception&) {
+        failed = true;
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(ReadFileBytes(target), "  1 [7E] Forest\r\n");
+    EXPECT_EQ(D->DeckFileName, "before.mdc");
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files).filter("deck"), QStringList{"deck.mdc"});
+
+    // A folder that does not exist.
+    EXPECT_THROW(D->SaveDeck(PathS("missing/deck.mdc")), Exception);
+    EXPECT_EQ(D->DeckFileName, "before.mdc");
+
+    // And a save that works replaces the file.
+    D->SaveDeck(target.toStdString());
+    EXPECT_EQ(ReadFileBytes(target).substr(0, 20), "  1 [7E] Card 0\r\n  1");
+    EXPECT_EQ(D->DeckFileName, target.toStdString());
+}
