@@ -729,21 +729,30 @@ void TMtgJsonImport::Run(TTable& table)
             return it == ru.Texts.end() ? nullptr : &it->second;
         };
         std::optional<QString> nameR = official(nameOf);
-        std::optional<QString> typeR, textR, flavorR;
+        std::optional<QString> textR, flavorR;
         if (r.Halves.isEmpty()) {
             if (const TRussianText* t = textOf(r.Name)) {
-                typeR = TypeMarkup(Plain1251(t->Type, where + " TypeR", report));
                 const QString text = RestoreParagraphs(Plain1251(t->Text, where + " TextR", report),
                                                        where + " TextR", report);
                 QString own = nameR.value_or(QString());
                 QString marked = RulesMarkup(text, own, where + " TextR", report);
                 if (!t->Name.isEmpty() && t->Name != own)
                     marked = MarkSelfName(marked, Plain1251(t->Name, where + " TextR", report));
+                // A later printing's reminder that the card as printed does not have
+                // ("Это существо может быть заблокировано только существами с Полетом или
+                // Захватом") speaks of rules of a later time.
+                if (!r.Text.contains(QLatin1String("#(")) && marked.contains(QLatin1String("#("))) {
+                    static const QRegularExpression reminder(QStringLiteral(" ?#\\(.*\\)#"),
+                                                             QRegularExpression::InvertedGreedinessOption
+                                                                 | QRegularExpression::DotMatchesEverythingOption);
+                    marked.remove(reminder);
+                    report(where + QStringLiteral(": TextR: a later printing's reminder text dropped"));
+                }
                 textR = r.BasicLand ? r.Text : marked;
                 flavorR = FlavorMarkup(Plain1251(t->Flavor, where + " FlavorR", report));
             }
         } else {
-            QStringList types, texts;
+            QStringList texts;
             bool all = true;
             for (const QString& half : r.Halves) {
                 const TRussianText* t = textOf(half);
@@ -758,11 +767,9 @@ void TMtgJsonImport::Run(TTable& table)
                     all = false;
                     break;
                 }
-                types << TypeMarkup(Plain1251(t->Type, where + " TypeR", report));
                 texts << RulesMarkup(Plain1251(t->Text, where + " TextR", report), QString(), where + " TextR", report);
             }
             if (all) {
-                typeR = OneOrJoined(types);
                 textR = texts.join(QStringLiteral(" // "));
                 flavorR = QString();
             }
@@ -816,7 +823,10 @@ void TMtgJsonImport::Run(TTable& table)
             return fallback;
         };
         r.NameR = choose("NameR", nameR, own.NameR, r.Name);
-        r.TypeR = choose("TypeR", typeR, own.TypeR, ru.TranslateType(r.Type));
+        // A type line is the card's own, in the official words for each of its parts: a
+        // later printing's line carries the types of its own time ("Человек Священник"
+        // for a card printed as "Summon - Cleric").
+        r.TypeR = own.TypeR ? *own.TypeR : ru.TranslateType(r.Type);
         r.TextR = choose("TextR", textR, own.TextR, r.BasicLand ? r.Text : QString());
         // Our own flavour text first: an official one may belong to another text. A card
         // printed without flavour text has none in Russian either (a later printing's

@@ -299,8 +299,12 @@ TEST_F(MtgJsonImportTest, CardsAPlayerKnows)
     EXPECT_NE(fireIce.Text.find(" // "), std::string::npos);
     EXPECT_EQ(card("Skyship Weatherlight", "PS", "B").MtgEncID, 29293); // the starred art
     EXPECT_EQ(card("Draco", "PS").Cost, "16");
-    // A paragraph break the public Russian text lost is restored.
-    EXPECT_NE(card("Goblin Piledriver", "ON").TextR.find(W(")#\nКаждый")), std::string::npos);
+    // A paragraph break the public Russian text lost is restored, and the later
+    // printing's reminder that this card does not print is dropped.
+    EXPECT_TRUE(card("Goblin Piledriver", "ON").TextR.starts_with(W("Защита от синего\nКаждый")));
+    // The type line is the card's own ("Summon - Cleric"), never a later printing's
+    // ("Существо - Человек Священник").
+    EXPECT_EQ(card("Samite Healer", "4E").TypeR, W("Призыв - Священник"));
     // An official text of a later printing that names what the card's time did not
     // have gives way to the project's correction: Serra Angel says what its card says.
     EXPECT_EQ(card("Serra Angel", "7E").TextR, W("Полет\nПри нападении ~this~ не поворачивается."));

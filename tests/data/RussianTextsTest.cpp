@@ -73,8 +73,8 @@ protected:
                                 x.toObject()["TextR"].toString();
             }
         }
-        const QJsonObject glossary = ReadJson(TOMELARK_SOURCE_DIR "/assets/glossary-ru.json").object();
-        Keywords = glossary["keywords"].toObject();
+        Glossary = ReadJson(TOMELARK_SOURCE_DIR "/assets/glossary-ru.json").object();
+        Keywords = Glossary["keywords"].toObject();
         ASSERT_FALSE(Keywords.isEmpty());
     }
 
@@ -112,8 +112,30 @@ protected:
     QJsonArray Base;
     std::map<std::pair<QString, QString>, QJsonObject> Own;
     std::map<std::pair<QString, QString>, std::map<QString, QString>> OtherTexts;
-    QJsonObject Keywords;
+    QJsonObject Glossary, Keywords;
 };
+
+// The mana and tap symbols of a text outside its reminders, mana spelled out ("one
+// colorless mana", "одну бесцветную ману") counted as its symbol.
+std::string RuleSymbols(QString text, const QJsonArray& symbolWords, const char* language)
+{
+    static const QRegularExpression reminder(QStringLiteral("#\\(.*\\)#"),
+                                             QRegularExpression::InvertedGreedinessOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+    text.remove(reminder);
+    for (const QJsonValue& w : symbolWords)
+        text.replace(QRegularExpression(w.toObject()[QLatin1String(language)].toString()),
+                     w.toObject()["symbol"].toString());
+    std::string out;
+    for (const QString& s : Symbols(text))
+        out += s.toStdString();
+    return out;
+}
+
+QString Card(const QJsonObject& c)
+{
+    return c["Name"].toString() + " [" + c["Set"].toString() + "]";
+}
 
 } // namespace
 
@@ -185,4 +207,85 @@ TEST_F(RussianTexts, NoTwoCardsShareARussianName)
         if (!fresh)
             EXPECT_EQ(it->second, c["Name"].toString()) << c["NameR"].toString().toStdString();
     }
+}
+
+// Every record, official texts included, says what its own printed card says, in the
+// glossary's terms: its symbols and paragraphs, no rejected form, no Latin word.
+TEST_F(RussianTexts, EveryTextKeepsItsCardsSymbolsParagraphsAndTerms)
+{
+    const QJsonArray symbolWords = Glossary["symbol_words"].toArray();
+    const QJsonObject symbolExceptions = Glossary["symbol_exception_cards"].toObject();
+    ASSERT_FALSE(symbolWords.isEmpty());
+    std::vector<std::pair<QRegularExpression, QJsonObject>> rejected;
+    for (const QJsonValue& r : Glossary["rejected"].toArray())
+        rejected.emplace_back(QRegularExpression(r.toObject()["form"].toString()), r.toObject());
+    ASSERT_FALSE(rejected.empty());
+    for (const auto& [form, rule] : rejected)
+        ASSERT_TRUE(form.isValid()) << rule["form"].toString().toStdString();
+    std::vector<QRegularExpression> latinAllowed;
+    const QJsonObject latinWords = Glossary["latin_allowed"].toObject();
+    for (auto it = latinWords.begin(); it != latinWords.end(); ++it)
+        latinAllowed.emplace_back(it.key());
+    ASSERT_FALSE(latinAllowed.empty());
+    static const QRegularExpression markup(QStringLiteral("%.|~this~")), latin(QStringLiteral("[A-Za-z]+"));
+    // A new ability glued to the end of the one before: "...маны.%T: Добавьте ...".
+    static const QRegularExpression runTogether(QStringLiteral("[.)]%|[.][А-ЯЁ]"));
+
+    for (const QJsonValue& v : Base) {
+        const QJsonObject c = v.toObject();
+        SCOPED_TRACE(Card(c).toStdString());
+        const QString text = c["Text"].toString(), textR = c["TextR"].toString();
+        if (!symbolExceptions.contains(c["Name"].toString()))
+            EXPECT_EQ(RuleSymbols(text, symbolWords, "en"), RuleSymbols(textR, symbolWords, "ru")) << textR.toStdString();
+        EXPECT_EQ(text.count('\n'), textR.count('\n')) << textR.toStdString();
+        EXPECT_EQ(text.count(QLatin1String("#(")), textR.count(QLatin1String("#("))) << textR.toStdString();
+        EXPECT_LE(textR.count(runTogether), text.count(runTogether)) << textR.toStdString();
+        for (const auto& [form, rule] : rejected)
+            for (const QJsonValue& field : rule["fields"].toArray()) {
+                const QString value = c[field.toString()].toString();
+                const auto m = form.match(value);
+                EXPECT_FALSE(m.hasMatch()) << field.toString().toStdString() << " \"" << m.captured().toStdString()
+                                           << "\": " << rule["use"].toString().toStdString() << " -- " << value.toStdString();
+            }
+        for (const char* field : {"NameR", "TypeR", "TextR", "FlavorR"}) {
+            QString value = c[QLatin1String(field)].toString().remove(markup);
+            for (const QRegularExpression& allowed : latinAllowed)
+                value.remove(allowed);
+            const auto m = latin.match(value);
+            EXPECT_FALSE(m.hasMatch()) << field << ": " << m.captured().toStdString();
+        }
+    }
+}
+
+// One Russian word for each creature type, whichever card and set it stands on; a
+// type line is the card's own, never a later printing's.
+TEST_F(RussianTexts, EachTypeWordHasOneRussianWord)
+{
+    const QJsonObject types = Glossary["types"].toObject();
+    std::map<QString, std::map<QString, QString>> words; // English word -> Russian -> the first card
+    for (const QJsonValue& v : Base) {
+        const QJsonObject c = v.toObject();
+        const QStringList halves = c["Type"].toString().split('/'), halvesR = c["TypeR"].toString().split('/');
+        ASSERT_EQ(halves.size(), halvesR.size()) << Card(c).toStdString();
+        for (qsizetype h = 0; h < halves.size(); ++h) {
+            const QStringList parts = halves[h].split(QStringLiteral(" - ")), partsR = halvesR[h].split(QStringLiteral(" - "));
+            ASSERT_EQ(parts.size(), partsR.size()) << Card(c).toStdString() << ": " << halvesR[h].toStdString();
+            if (parts.size() < 2)
+                continue;
+            // (A phrase that the glossary translates whole, "Gorilla Pack" "Стая Горилл", is one word here.)
+            const QStringList english = types.contains(parts[1]) ? QStringList{parts[1]} : parts[1].split(' ');
+            const QStringList russian = types.contains(parts[1]) ? QStringList{partsR[1]} : partsR[1].split(' ');
+            ASSERT_EQ(english.size(), russian.size()) << Card(c).toStdString() << ": " << halvesR[h].toStdString();
+            for (qsizetype i = 0; i < english.size(); ++i)
+                words[english[i]].emplace(russian[i], Card(c));
+        }
+    }
+    EXPECT_GT(words.size(), 200u);
+    for (const auto& [english, russian] : words)
+        if (russian.size() > 1) {
+            std::string all;
+            for (const auto& [word, card] : russian)
+                all += " " + word.toStdString() + " (" + card.toStdString() + ")";
+            ADD_FAILURE() << english.toStdString() << ":" << all;
+        }
 }
