@@ -5,11 +5,14 @@
 #include "Library/Common/ExtUtils.h"
 #include "Library/Common/FileUtils.h"
 #include "data/DataModule.h"
+#include "data/DeckFormats.h"
 #include "data/Settings.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+
+#include <sys/resource.h>
 
 #include <memory>
 #include <string>
@@ -216,7 +219,10 @@ static void BM_HostileDeckLine(benchmark::State& state)
     const std::string path = Base().folder.Path("hostile.txt");
     WriteFileReplacing(path, line + "\n");
     for (auto _ : state) {
-        d.LoadDeck(path);
+        try {
+            d.LoadDeck(path); // (names no card: refused, the open deck stays)
+        } catch (const Exception&) {
+        }
         benchmark::DoNotOptimize(d.DeckTotal);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(line.size()));
@@ -224,6 +230,57 @@ static void BM_HostileDeckLine(benchmark::State& state)
 BENCHMARK(BM_HostileDeckLine)
     ->ArgsProduct({{80000, 160000, 320000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// A file of N lines of names the base does not know (arg 1 = 1), against the same
+// number of lines of cards it has (arg 1 = 0, the baseline): the forgiving lookup goes
+// through an index of names, so a line not found costs about what a line found does,
+// whatever the base's size.
+void BM_LoadDeckUnknownNames(benchmark::State& state)
+{
+    TData& d = *Base().data;
+    const int64_t n = state.range(0);
+    const bool unknown = state.range(1) == 1;
+    const auto& names = Base().deckLines;
+    std::string content = "1 " + names.front().substr(names.front().find(']') + 2) + "\n";
+    for (int64_t i = 0; i < n; ++i)
+        content += unknown ? "1 No Such Card " + std::to_string(i) + "\n" : names[size_t(i) % names.size()] + "\n";
+    const std::string path = Base().folder.Path(unknown ? "unknown.txt" : "known.txt");
+    WriteFileReplacing(path, content);
+    for (auto _ : state) {
+        d.LoadDeck(path);
+        benchmark::DoNotOptimize(d.DeckTotal);
+    }
+    state.SetLabel(unknown ? "unknown names" : "known names (baseline)");
+    state.counters["s_per_line"] =
+        benchmark::Counter(double(n) * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_LoadDeckUnknownNames)->ArgsProduct({{20000, 80000}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// The largest file accepted, of line feeds only and of short card lines: the growth of
+// the process's peak memory while it is read, against the file's size.
+void BM_ReadLargestFile(benchmark::State& state)
+{
+    const bool cards = state.range(0) == 1;
+    std::string bytes;
+    if (cards) {
+        // Short card lines, as many as a deck may have, then line feeds up to the size.
+        for (size_t i = 0; i < kMaxDeckCardLines; ++i)
+            bytes += "1 a" + std::to_string(i % 1000) + "\n";
+    }
+    bytes.resize(size_t(kMaxDeckFileSize) - 1, '\n');
+    struct rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    for (auto _ : state) {
+        const TDeckContent deck = ReadDeckContent(bytes, "large.txt");
+        benchmark::DoNotOptimize(deck.Items.size());
+    }
+    struct rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    state.SetLabel(cards ? "200,000 card lines and line feeds" : "line feeds");
+    state.counters["file_MiB"] = double(bytes.size()) / (1 << 20);
+    state.counters["peak_growth_MiB"] = double(after.ru_maxrss - before.ru_maxrss) / 1024;
+}
+BENCHMARK(BM_ReadLargestFile)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

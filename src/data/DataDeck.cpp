@@ -77,17 +77,23 @@ void TData::NewDeck()
     }
     DeckTotal = 0;
     DeckCopies = 0;
+    DeckSideTotal = 0;
+    DeckSideCopies = 0;
     CountBeforeEdit = 0;
+    SideBeforeEdit = false;
+    DeckSideEntries = 0;
     DeckFileFormat = TDeckFormat::Mdc;
     DeckModified = false;
 }
 
-void TData::ForEachDeckCard(const std::function<void(int32_t id, int32_t copies)>& visit)
+void TData::ForEachDeckCard(TDeckPart part, const std::function<void(int32_t id, int32_t copies)>& visit)
 {
     if (!DeckTable.Active())
         return;
     TDeckWalkGuard guard(DeckTable, BaseTable);
     for (DeckTable.First(); !DeckTable.Eof(); DeckTable.Next()) {
+        if (!InDeckPart(DeckTableSide->AsInteger() != 0, part))
+            continue;
         const int32_t count = DeckTableCount->AsInteger();
         const std::string name = DeckTableName->AsString();
         const std::string set = DeckTableSet->AsString();
@@ -104,24 +110,81 @@ void TData::ForEachDeckCard(const std::function<void(int32_t id, int32_t copies)
 
 void TData::CheckDeckCards()
 {
-    ForEachDeckCard([](int32_t, int32_t) {});
+    ForEachDeckCard(TDeckPart::Both, [](int32_t, int32_t) {});
 }
 
-std::vector<int32_t> TData::DeckEncIDs()
+std::vector<int32_t> TData::DeckEncIDs(TDeckPart part)
 {
     std::vector<int32_t> ids;
-    if (DeckCopies > kMaxDeckIds)
-        RaiseError(Utf8ToWin1251("В колоде ") + std::to_string(DeckCopies) +
+    const int64_t copies = (part == TDeckPart::Side ? 0 : DeckCopies) + (part == TDeckPart::Main ? 0 : DeckSideCopies);
+    if (copies > kMaxDeckIds)
+        RaiseError(Utf8ToWin1251("В колоде ") + std::to_string(copies) +
                    Utf8ToWin1251(" карт: список номеров составляется не больше чем для ") +
                    std::to_string(kMaxDeckIds));
-    ids.reserve(size_t(DeckCopies));
-    ForEachDeckCard([&ids](int32_t id, int32_t copies) { ids.insert(ids.end(), size_t(copies), id); });
+    ids.reserve(size_t(copies));
+    ForEachDeckCard(part, [&ids](int32_t id, int32_t copies) { ids.insert(ids.end(), size_t(copies), id); });
     return ids;
 }
 
-void TData::SaveDeckEncIDs(const std::string& fileName)
+bool TData::DeckEntryIsSide()
 {
-    const std::vector<int32_t> ids = DeckEncIDs();
+    return DeckTable.Active() && !DeckTable.IsEmpty() && DeckTableSide->AsInteger() != 0;
+}
+
+bool TData::MoveDeckCopyToOtherPart()
+{
+    if (!DeckTable.Active() || DeckTable.IsEmpty())
+        return false;
+    if (DeckTable.State() != dsBrowse)
+        DeckTable.Post();
+    const std::string name = DeckTableName->AsString(), set = DeckTableSet->AsString(),
+                      version = DeckTableVersion->AsString(), nameR = DeckTableNameR->AsString();
+    const bool side = DeckTableSide->AsInteger() != 0;
+    const int32_t count = DeckTableCount->AsInteger();
+    DeckTable.DisableControls();
+    try {
+        if (count <= 1)
+            DeckTable.Delete();
+        else {
+            DeckTable.Edit();
+            DeckTableCount->SetAsInteger(count - 1);
+            DeckTable.Post();
+        }
+        // The other part's entry of the card, found by the deck's unique key.
+        const std::string order = DeckTable.IndexName();
+        DeckTable.SetIndexName("SetSort");
+        const bool known = DeckTable.FindKey({TValue(int32_t(side ? 0 : 1)), DeckKeyValue(set), DeckKeyValue(name),
+                                              DeckKeyValue(version)});
+        TBookmark target = known ? DeckTable.GetBookmark() : TBookmark();
+        DeckTable.SetIndexName(order);
+        if (known) {
+            DeckTable.GotoBookmark(target);
+            DeckTable.FreeBookmark(target);
+            DeckTable.Edit();
+            DeckTableCount->SetAsInteger(std::min<int32_t>(DeckTableCount->AsInteger(), INT32_MAX - 1) + 1);
+        } else {
+            DeckTable.Append();
+            DeckTableName->SetAsString(name);
+            DeckTableNameR->SetAsString(nameR);
+            DeckTableSet->SetAsString(set);
+            DeckTableVersion->SetAsString(version);
+            DeckTableCount->SetAsInteger(1);
+            DeckTableSide->SetAsInteger(side ? 0 : 1);
+        }
+        DeckTable.Post();
+    } catch (...) {
+        if (DeckTable.State() != dsBrowse)
+            DeckTable.Cancel();
+        DeckTable.EnableControls();
+        throw;
+    }
+    DeckTable.EnableControls();
+    return true;
+}
+
+void TData::SaveDeckEncIDs(const std::string& fileName, TDeckPart part)
+{
+    const std::vector<int32_t> ids = DeckEncIDs(part);
     std::string bytes;
     bytes.reserve(4 * (ids.size() + 2));
     PutInt32(bytes, int32_t(ids.size()));

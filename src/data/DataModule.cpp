@@ -127,6 +127,7 @@ void TData::CreateDeckTable()
     DeckTable.AddFieldDef("SCount", ftInteger);
     DeckTable.AddFieldDef("ID", ftAutoInc);
     DeckTable.AddFieldDef("NameR", ftString, 80);
+    DeckTable.AddFieldDef("Side", ftInteger);
     DeckTable.CreateDataSet();
     DeckTable.SetLogChanges(false);
     DeckTableName = &DeckTable.FieldByName("Name");
@@ -136,13 +137,15 @@ void TData::CreateDeckTable()
     DeckTableSCount = &DeckTable.FieldByName("SCount");
     DeckTableID = &DeckTable.FieldByName("ID");
     DeckTableNameR = &DeckTable.FieldByName("NameR");
+    DeckTableSide = &DeckTable.FieldByName("Side");
     DeckTable.AfterInsert = [this](TTable& t) { DeckTableAfterInsert(t); };
     DeckTable.AfterEdit = [this](TTable& t) { DeckTableAfterEdit(t); };
     DeckTable.AfterPost = [this](TTable& t) { DeckTableAfterPost(t); };
     DeckTable.BeforeDelete = [this](TTable& t) { DeckTableBeforeDelete(t); };
-    DeckTable.AddIndex("SetSort", "Set;Name;Version", ixUnique);
+    DeckTable.AddIndex("SetSort", "Side;Set;Name;Version", ixUnique);
     DeckTable.AddIndex("IDSort", "ID");
-    DeckTable.SetIndexName("IDSort");
+    DeckTable.AddIndex("PartSort", "Side;ID");
+    DeckTable.SetIndexName("PartSort");
 }
 
 void TData::DataModuleCreate()
@@ -364,8 +367,8 @@ void TData::UnlockDataSet(TTable& table)
 }
 
 // ---------------------------------------------------------------------------
-// The deck table's events keep DeckTotal equal to the sum of the entries' counts.
-// A count below 1 (only a deck file can bring one) contributes no copies.
+// The deck table's events keep DeckTotal and DeckSideTotal equal to the sums of the
+// main deck's and the sideboard's counts. A count below 1 contributes no copies.
 
 namespace {
 int32_t Copies(const TField* count)
@@ -374,26 +377,42 @@ int32_t Copies(const TField* count)
 }
 } // namespace
 
+void TData::AddDeckCopies(bool side, int64_t copies)
+{
+    int64_t& exact = side ? DeckSideCopies : DeckCopies;
+    exact += copies;
+    (side ? DeckSideTotal : DeckTotal) = int32_t(std::min<int64_t>(exact, INT32_MAX));
+}
+
 void TData::DeckTableAfterInsert(TTable&)
 {
     CountBeforeEdit = 0;
+    SideBeforeEdit = false;
+    NewEntryEditing = true;
+    // A new entry belongs to the main deck unless it is told otherwise.
+    DeckTableSide->SetAsInteger(0);
 }
 
 void TData::DeckTableAfterEdit(TTable&)
 {
     CountBeforeEdit = Copies(DeckTableCount);
+    SideBeforeEdit = DeckTableSide->AsInteger() != 0;
+    NewEntryEditing = false;
 }
 
 void TData::DeckTableAfterPost(TTable&)
 {
-    DeckCopies += int64_t(Copies(DeckTableCount)) - CountBeforeEdit;
-    DeckTotal = int32_t(std::min<int64_t>(DeckCopies, INT32_MAX));
+    const bool side = DeckTableSide->AsInteger() != 0;
+    AddDeckCopies(SideBeforeEdit, -int64_t(CountBeforeEdit));
+    AddDeckCopies(side, Copies(DeckTableCount));
+    DeckSideEntries += (side ? 1 : 0) - (NewEntryEditing || !SideBeforeEdit ? 0 : 1);
+    NewEntryEditing = false;
     DeckModified = true;
 }
 
 void TData::DeckTableBeforeDelete(TTable&)
 {
-    DeckCopies -= Copies(DeckTableCount);
-    DeckTotal = int32_t(std::min<int64_t>(DeckCopies, INT32_MAX));
+    AddDeckCopies(DeckTableSide->AsInteger() != 0, -int64_t(Copies(DeckTableCount)));
+    DeckSideEntries -= DeckTableSide->AsInteger() != 0 ? 1 : 0;
     DeckModified = true;
 }

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,10 +50,12 @@ struct TDeckMissingLine {
 // What reading a deck file found.
 struct TDeckReadReport {
     int64_t CardsRead = 0; // copies of the cards found
-    std::vector<TDeckMissingLine> Missing;
+    std::vector<TDeckMissingLine> Missing; // the first of them, at most 1,000
+    int64_t MissingNotListed = 0;           // lines not found beyond those
+    int64_t MissingNotListedCopies = 0;
     int64_t CopiesMissing() const
     {
-        int64_t n = 0;
+        int64_t n = MissingNotListedCopies;
         for (const TDeckMissingLine& m : Missing)
             n += m.Count;
         return n;
@@ -94,9 +97,11 @@ public:
     // The card list: a second cursor over BaseTable's records, with the indexes
     // "NameSort", "NameSortR", "CostSort", "CostSortR" and the record filter.
     TTable CardsTable;
-    // The deck: Name, Set, Version, Count, SCount, ID, NameR; indexes "SetSort"
-    // (unique Set;Name;Version) and "IDSort" (active: deck order). It exists, empty,
-    // even when the card base could not be loaded.
+    // The deck: Name, Set, Version, Count, SCount, ID, NameR, Side; indexes "SetSort"
+    // (unique Side;Set;Name;Version), "IDSort" and "PartSort" (active: deck order, the
+    // main deck's entries, then the sideboard's: Side;ID). Side is 1 for an entry of
+    // the sideboard, 0 (or empty) for one of the main deck; a card may have an entry
+    // in each. It exists, empty, even when the card base could not be loaded.
     TTable DeckTable;
     TField* DeckTableName = nullptr;
     TField* DeckTableSet = nullptr;
@@ -105,6 +110,7 @@ public:
     TField* DeckTableSCount = nullptr;
     TField* DeckTableID = nullptr;
     TField* DeckTableNameR = nullptr;
+    TField* DeckTableSide = nullptr;
 
     // True once creation has set everything up; ReadCard and WriteCard do nothing
     // while it is false.
@@ -178,9 +184,14 @@ public:
     void RefilterCards();
 
     // --- Deck state (DataDeck.cpp; the table events in DataModule.cpp) ------------------
-    int32_t DeckTotal = 0;       // sum of Count over the entries, at most 2^31-1
+    int32_t DeckTotal = 0;       // sum of Count over the main deck's entries, at most 2^31-1
     int64_t DeckCopies = 0;      // the same sum, exact
+    int32_t DeckSideTotal = 0;   // and over the sideboard's
+    int64_t DeckSideCopies = 0;
     int32_t CountBeforeEdit = 0; // Count of the entry when it went into edit
+    bool SideBeforeEdit = false; // and its part
+    int32_t DeckSideEntries = 0; // entries of the sideboard (the last ones in deck order)
+    bool NewEntryEditing = false; // the entry being edited is a new one
     std::string DeckName;        // name lines joined by CR
     std::string DeckNote;        // note lines joined by CR
     std::string DeckFileName;    // file the deck was last opened from or saved to
@@ -195,7 +206,7 @@ public:
     // For each entry in deck order, Count copies of its card's MtgEncID; EError
     // "Не найдена карта <name> [<set>]" for an entry whose card is not in the base,
     // and for a deck of more than kMaxDeckIds copies before anything is allocated.
-    std::vector<int32_t> DeckEncIDs();
+    std::vector<int32_t> DeckEncIDs(TDeckPart part = TDeckPart::Main);
     static constexpr int64_t kMaxDeckIds = 1000000;
     // The same check that every entry's card is in the base, without the list.
     void CheckDeckCards();
@@ -203,14 +214,21 @@ public:
     // a terminating 0, each a little-endian signed 32-bit integer. The list is built
     // first, so a card missing from the base stops it before the file is touched; the
     // file is replaced atomically.
-    void SaveDeckEncIDs(const std::string& fileName);
+    void SaveDeckEncIDs(const std::string& fileName, TDeckPart part = TDeckPart::Main);
+    // Whether the deck table's current entry is a sideboard entry.
+    bool DeckEntryIsSide();
+    // Moves one copy of the current entry's card to the other part (a new entry there,
+    // or one more copy of the one it has); the entry goes when its last copy does. The
+    // entry that received the copy becomes current. False when there is no entry.
+    bool MoveDeckCopyToOtherPart();
     // The deck table's events, keeping DeckTotal equal to the sum of the counts.
     void DeckTableAfterInsert(TTable& dataSet);
     void DeckTableAfterEdit(TTable& dataSet);
     void DeckTableAfterPost(TTable& dataSet);
     void DeckTableBeforeDelete(TTable& dataSet);
+    void AddDeckCopies(bool side, int64_t copies);
 
-    // --- Deck files (DeckFile.cpp) -------------------------------------------------------
+    // --- Deck files (DeckLoadSave.cpp) -------------------------------------------------------
     // Reports a card line whose card is not in the card base (caption, text) as it is
     // read; the whole list comes back from LoadDeck as well.
     std::function<void(const std::string& caption, const std::string& text)> OnDeckCardNotFound;
@@ -230,20 +248,32 @@ public:
     // in the base are reported (OnDeckCardNotFound), listed in the result and kept in
     // the deck as note lines, so that saving the deck loses nothing the file held.
     TDeckReadReport LoadDeck(const std::string& fileName);
-    // Adds the lines to the deck through the card lookup, a card listed again adding
-    // its count to its entry; the lines without a card come back.
+    // Adds the lines to the deck through the card lookup (each to its part), a card
+    // listed again adding its count to its entry; the lines without a card come back.
     std::vector<TDeckMissingLine> AddDeckItems(const std::vector<TDeckItem>& items);
+    // Adds lines whose cards were looked up already (English name, set and variant of
+    // a card of the base).
+    void AddFoundDeckItems(const std::vector<TDeckItem>& items);
     // The card base lookup of one card line: BaseTable's current record becomes the
     // card found, and name (to the English name), set and version may change to the
     // card's. The exact key, the card without variant, variant "A"; then the variant in
     // any set; the most recent printing; the Russian name; either name regardless of
-    // letter case and blanks.
+    // letter case and blanks (through an index of the base's names built once per
+    // file read, so that a file of unknown names costs no scan per line).
     bool FindCardForDeck(std::string& name, std::string& set, std::string& version);
 
 private:
+    // The forgiving lookup's index of the base's names: each English and Russian name
+    // in its loose form (and each Russian name as it stands) to the English name. Built
+    // at the first name the exact search misses, kept while FDeckNamesInUse.
+    std::unordered_map<std::string, std::string> FDeckLooseNames, FDeckRussianNames;
+    bool FDeckNamesBuilt = false;
+    int FDeckNamesInUse = 0;
+    friend class TDeckNamesSession;
+    void BuildDeckNames();
     // Walks the deck entries with each one's card id and copies (raising for a card
     // that is not in the base).
-    void ForEachDeckCard(const std::function<void(int32_t id, int32_t copies)>& visit);
+    void ForEachDeckCard(TDeckPart part, const std::function<void(int32_t id, int32_t copies)>& visit);
     void CreateDeckTable();
     // Loads BaseTable from the card base file, refusing a table without the card
     // base's fields; the errors name the file.

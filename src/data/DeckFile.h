@@ -39,6 +39,7 @@ struct TDeckLine {
     std::string Name;     // dlCard: the name as written ("A // B" read as "A/B")
     std::string Set;      // dlCard: the program's set code, or a code it does not know
     std::string Version;  // dlCard: variant letter, may be empty
+    bool Side = false;    // dlCard: marked as a sideboard card ("SB: 2 Naturalize")
 };
 
 // Reads one line of a deck list (DeckFormats.h names the forms): empty lines, "//" and
@@ -46,8 +47,9 @@ struct TDeckLine {
 // letter case) are name and note lines; headings ("Sideboard", "Creatures (24)",
 // "[Main]") are sections; anything else is a card line: an optional count ("4", "4x",
 // "x4", one copy when there is none), an optional "SB:", the set and variant in their
-// several forms, and the name. A count above kMaxDeckLineCount raises
-// EDeckFormatError naming the line `lineNumber`.
+// several forms, and the name (a foil mark "*F*" or a trailing "*" dropped). A count
+// that is not a number from 1 to kMaxDeckLineCount raises EDeckFormatError naming the
+// line `lineNumber`.
 TDeckLine ParseDeckLine(std::string_view line, int lineNumber = 0);
 
 // The written line of one entry, without the line break: count right-aligned in

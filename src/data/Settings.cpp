@@ -121,6 +121,11 @@ std::string CardBaseFileName()
     return BaseDir + "data/cardbase.cds";
 }
 
+std::string FormatRulesFileName()
+{
+    return BaseDir + "data/premodern.json";
+}
+
 std::string CardBaseSaveFileName()
 {
     return UserDir + "data/cardbase.cds";

@@ -86,6 +86,8 @@ void PrepareUserFolder();
 // The card base file the program loads: the edited copy below UserDir when there is
 // one, else the one below BaseDir.
 std::string CardBaseFileName();
+// The format's rules file (banned list, deck limits) below BaseDir.
+std::string FormatRulesFileName();
 // Where the card base is saved: below UserDir.
 std::string CardBaseSaveFileName();
 

@@ -63,16 +63,17 @@ bool SkipEmptyRows(TData& data)
     return !deck.Eof();
 }
 
-// The deck's entries with at least one copy, in deck order, taken in one locked walk
-// that gives the deck's current entry and its grids back at its end.
-std::vector<std::pair<TCardKey, int32_t>> DeckEntries(TData& data)
+// The entries of the part with at least one copy, in deck order, taken in one locked
+// walk that gives the deck's current entry and its grids back at its end.
+std::vector<std::pair<TCardKey, int32_t>> DeckEntries(TData& data, TDeckPart part)
 {
     TTable& deck = data.DeckTable;
     std::vector<std::pair<TCardKey, int32_t>> entries;
     data.LockDataSet(deck);
     try {
         for (deck.First(); SkipEmptyRows(data); deck.Next())
-            entries.emplace_back(data.GetCardKey(deck), data.DeckTableCount->AsInteger());
+            if (InDeckPart(data.DeckTableSide->AsInteger() != 0, part))
+                entries.emplace_back(data.GetCardKey(deck), data.DeckTableCount->AsInteger());
     } catch (...) {
         data.UnlockDataSet(deck);
         throw;
@@ -152,7 +153,10 @@ TData& TPrintRun::DeckModule() const
 void TPrintRun::UpdateLayout()
 {
     const TData* data = DeckData ? DeckData : Data;
-    const int32_t total = data ? data->DeckTotal : 0;
+    const int64_t copies = !data ? 0
+                           : (Part == TDeckPart::Side ? 0 : int64_t(data->DeckTotal))
+                                 + (Part == TDeckPart::Main ? 0 : int64_t(data->DeckSideTotal));
+    const int32_t total = int32_t(std::min<int64_t>(copies, INT32_MAX));
 
     const TCellSizes& sizes = PrintForPlayCard ? kPrinterReduced : kPrinterNormal;
     CellWidth = sizes.CellWidth;
@@ -375,7 +379,7 @@ void TPrintRun::PrintCards()
 
         // 6. The deck's entries, taken once: the deck's grid goes on showing the deck
         // while the pages are drawn.
-        const std::vector<std::pair<TCardKey, int32_t>> entries = DeckEntries(data);
+        const std::vector<std::pair<TCardKey, int32_t>> entries = DeckEntries(data, Part);
         size_t entry = 0;
         int32_t slot = 0;
         int32_t copies = entries.empty() ? 0 : entries[0].second;

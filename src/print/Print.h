@@ -17,6 +17,7 @@
 // Nothing here touches QtWidgets: what the run shows (the status text, the busy
 // cursor, the end message) goes through TPrintFeedback.
 #include "Library/Common/ExtUtils.h"
+#include "data/DeckFormats.h"
 
 #include <cstdint>
 #include <string>
@@ -73,6 +74,7 @@ public:
     int32_t CardWidth = 0, CardHeight = 0;       // the card picture, centred in its cell
     bool ToBitmapFiles = false;                  // page bitmaps instead of the printer
     bool PrintBackSides = false;                 // every copy as the card back
+    TDeckPart Part = TDeckPart::Main;            // the main deck, the sideboard or both
     // The dialog's "pages from ... to" choice: print RangeStart..RangeEnd instead of
     // FirstPage..LastPage.
     bool SelectPages = false;

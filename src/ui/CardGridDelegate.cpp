@@ -1,4 +1,5 @@
 #include "ui/CardGridDelegate.h"
+#include "ui/DataGrid.h"
 
 #include "Library/Common/ExtUtils.h"
 #include "Library/Common/ImageUtils.h"
@@ -124,7 +125,9 @@ void TCardGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         background = InactiveSelectionColor();
         foreground = Qt::black;
     }
-    const QRect cell = option.rect;
+    // A row under a heading draws its cells below it.
+    const TDataGrid* dataGrid = qobject_cast<const TDataGrid*>(grid);
+    const QRect cell = dataGrid ? dataGrid->CellsRect(index.row(), option.rect) : option.rect;
     painter->save();
     painter->fillRect(cell, background);
 

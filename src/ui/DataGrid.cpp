@@ -1,5 +1,7 @@
 #include "ui/DataGrid.h"
 
+#include <QPainter>
+
 #include "ui/ErrorHandling.h"
 #include "ui/FormScale.h"
 #include "ui/TableModel.h"
@@ -208,4 +210,42 @@ void TDataGrid::paintEvent(QPaintEvent* event)
     if (FModel && FModel->Suspended())
         return;
     QTableView::paintEvent(event);
+    if (FHeadingRow < 0 || !model() || FHeadingRow >= model()->rowCount())
+        return;
+    const int top = rowViewportPosition(FHeadingRow);
+    if (top < 0 && top + rowHeight(FHeadingRow) < 0)
+        return;
+    QPainter painter(viewport());
+    const QRect band(0, top, viewport()->width(), rowHeight(FHeadingRow) - CellsRect(FHeadingRow, QRect(0, top, 1, rowHeight(FHeadingRow))).height());
+    painter.fillRect(band, palette().color(QPalette::Button));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(band.bottomLeft(), band.bottomRight());
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(band.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, FHeadingText);
+}
+
+void TDataGrid::SetHeading(int row, const QString& text)
+{
+    QHeaderView* rows = verticalHeader();
+    // Rows moved since the last heading: every row back to the common height.
+    for (int r = 0; r < rows->count(); ++r)
+        if (rows->sectionSize(r) != rows->defaultSectionSize())
+            rows->resizeSection(r, rows->defaultSectionSize());
+    FHeadingRow = row;
+    FHeadingText = text;
+    if (row >= 0 && row < rows->count())
+        rows->resizeSection(row, 2 * rows->defaultSectionSize());
+    viewport()->update();
+}
+
+QRect TDataGrid::CellsRect(int row, const QRect& rect) const
+{
+    if (row != FHeadingRow || FHeadingRow < 0)
+        return rect;
+    QRect cells = rect;
+    cells.setTop(rect.bottom() + 1 - verticalHeader()->defaultSectionSize());
+    return cells;
 }

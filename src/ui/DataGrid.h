@@ -43,6 +43,14 @@ public:
     // Sets a column's own width (the stretching column then takes the room again).
     void SetOwnColumnWidth(int column, int width);
 
+    // A heading above a row ("Сайдборд: 15" above the sideboard's first entry): the row
+    // is twice as high, its upper half the heading, its lower half the row's cells.
+    // -1: none.
+    void SetHeading(int row, const QString& text);
+    int HeadingRow() const { return FHeadingRow; }
+    // The part of a row's rectangle its cells take (below its heading).
+    QRect CellsRect(int row, const QRect& rect) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -64,4 +72,6 @@ private:
     int FStretchColumn = -1;
     int FStretchOwnWidth = 0;
     bool FStretching = false;
+    int FHeadingRow = -1;
+    QString FHeadingText;
 };

@@ -325,6 +325,13 @@ void TMainForm::CreateMenus()
     connect(miAddDeckCard, &QAction::triggered, this, guarded(&TMainForm::AddDeckCard));
     miRemoveDeckCard = DeckPopupMenu->addAction(U("&Удалить карту"));
     connect(miRemoveDeckCard, &QAction::triggered, this, guarded(&TMainForm::RemoveDeckCard));
+    miMoveDeckPart = DeckPopupMenu->addAction(U("В &сайдборд"));
+    miMoveDeckPart->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    miMoveDeckPart->setShortcutContext(Qt::WidgetShortcut);
+    connect(miMoveDeckPart, &QAction::triggered, this, guarded(&TMainForm::MoveDeckCardToOtherPart));
+    connect(DeckPopupMenu, &QMenu::aboutToShow, this, [this] {
+        miMoveDeckPart->setText(FData && FData->DeckEntryIsSide() ? U("В &основную колоду") : U("В &сайдборд"));
+    });
 
     PicturePopupMenu = new QMenu(this);
     PicturePopupMenu->setObjectName(U("PicturePopupMenu"));
@@ -469,6 +476,10 @@ void TMainForm::CreateWorkArea()
     DeckGrid->setItemDelegate(new TCardGridDelegate(DeckGrid));
     DeckGrid->SetTableModel(DeckModel);
     DeckGrid->setContextMenuPolicy(Qt::CustomContextMenu);
+    DeckGrid->addAction(miMoveDeckPart); // Ctrl+B in the grid
+    // A reset of the grid's rows (a deck read, the controls enabled again) sets every
+    // row to the common height: the sideboard's heading goes back on.
+    connect(DeckModel, &QAbstractItemModel::modelReset, this, [this] { UpdateDeckHeading(); });
     connect(DeckGrid, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& p) { DeckPopupMenu->popup(DeckGrid->viewport()->mapToGlobal(p)); });
     deckBody->addWidget(DeckGrid);
@@ -600,8 +611,22 @@ QString TMainForm::BaseCaption() const
 void TMainForm::UpdateDeckCountLabel()
 {
     const int total = FData ? FData->DeckTotal : 0;
-    DeckCardCountLabel->setText(U("Число карт: ") + QString::number(total));
+    const int side = FData ? FData->DeckSideTotal : 0;
+    DeckCardCountLabel->setText(U("Число карт: ") + QString::number(total)
+                                + (side > 0 || (FData && FData->DeckSideEntries > 0) ? U(" + ") + QString::number(side)
+                                                                                     : QString()));
+    UpdateDeckHeading();
     UpdateCaption();
+}
+
+void TMainForm::UpdateDeckHeading()
+{
+    // The sideboard's entries are the last rows of the deck grid.
+    if (!FData || !FData->DeckTable.Active() || FData->DeckSideEntries <= 0)
+        DeckGrid->SetHeading(-1, QString());
+    else
+        DeckGrid->SetHeading(FData->DeckTable.RecordCount() - FData->DeckSideEntries,
+                             U("Сайдборд: ") + QString::number(FData->DeckSideTotal));
 }
 
 void TMainForm::UpdateCardsCountLabel()

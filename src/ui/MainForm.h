@@ -107,6 +107,8 @@ public:
     void AddCardToDeck();
     void AddDeckCard();
     void RemoveDeckCard();
+    // One copy of the current entry to the other part (Ctrl+B, the popup menu).
+    void MoveDeckCardToOtherPart();
     // tag: -1 one place up (towards the start of the deck), 1 one place down.
     void MoveDeckCard(int tag);
     void FindDeckCardInBase();
@@ -143,6 +145,8 @@ public:
     // The deck's file as a path (empty for a new deck).
     QString DeckFileQString() const;
     void UpdateDeckCountLabel();
+    // The sideboard's heading row in the deck grid.
+    void UpdateDeckHeading();
     // The caption: the product and version, and the deck's file when it has one
     // ("Новая колода" for a changed new deck), with "*" after it while it has
     // unsaved changes.
@@ -240,6 +244,7 @@ public:
     QAction* miFindInBase = nullptr;
     QAction* miAddDeckCard = nullptr;
     QAction* miRemoveDeckCard = nullptr;
+    QAction* miMoveDeckPart = nullptr;
     QAction* miSavePicture = nullptr;
     QAction* miCopyPicture = nullptr;
     QAction* aMenuBar = nullptr; // F10

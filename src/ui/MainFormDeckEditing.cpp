@@ -93,7 +93,10 @@ void TMainForm::AddCardToDeck()
     const std::string version = Text(cards, "Version");
     TTable& deck = FData->DeckTable;
     TScopeExit label([this] { UpdateDeckCountLabel(); });
-    if (deck.Locate("Name;Set;Version", {KeyValue(name), KeyValue(set), KeyValue(version)})) {
+    // The card goes to the part of the deck's current entry: the sideboard once the
+    // user is working there.
+    const int32_t side = FData->DeckEntryIsSide() ? 1 : 0;
+    if (deck.Locate("Side;Name;Set;Version", {TValue(side), KeyValue(name), KeyValue(set), KeyValue(version)})) {
         deck.Edit();
         FData->DeckTableCount->SetAsInteger(FData->DeckTableCount->AsInteger() + 1);
     } else {
@@ -103,6 +106,7 @@ void TMainForm::AddCardToDeck()
         FData->DeckTableSet->SetAsString(set);
         FData->DeckTableVersion->SetAsString(version);
         FData->DeckTableCount->SetAsInteger(1);
+        FData->DeckTableSide->SetAsInteger(side);
     }
     PostOrCancel(deck);
 }
@@ -152,10 +156,15 @@ void TMainForm::MoveDeckCard(int tag)
         deck.EnableControls();
     });
     const int32_t p = id.AsInteger();
+    const int32_t part = FData->DeckTableSide->AsInteger();
     if (tag == 1)
         deck.Next();
     else
         deck.Prior();
+    // An entry moves within its part: the sideboard's first entry does not go up into
+    // the main deck.
+    if (FData->DeckTableSide->AsInteger() != part)
+        return;
     const int32_t q = id.AsInteger();
     // In the unindexed order changing the ids does not move the records meanwhile.
     indexName = deck.IndexName();
@@ -170,6 +179,14 @@ void TMainForm::MoveDeckCard(int tag)
         id.SetAsInteger(q);
         deck.Post();
     }
+}
+
+void TMainForm::MoveDeckCardToOtherPart()
+{
+    if (!DeckUsable() || FData->DeckTable.RecordCount() == 0)
+        return;
+    TScopeExit label([this] { UpdateDeckCountLabel(); });
+    FData->MoveDeckCopyToOtherPart();
 }
 
 void TMainForm::FindDeckCardInBase()

@@ -29,18 +29,14 @@ void TMainForm::aCreateExecute()
 }
 
 namespace {
-const char* const kOpenDeckFilter =
-    "Все колоды (*.mdc *.txt *.dec *.dek *.cod *.dck *.mwDeck *.csv);;Колоды Tomelark (*.mdc);;Все файлы (*)";
-const char* const kSaveDeckFilter =
-    "Колоды Tomelark (*.mdc);;Текстовый список (*.txt);;Колоды Cockatrice (*.cod);;Колоды MTGO (*.dek)";
 const char* const kDeckSuffix = "mdc";
 
 // The file name with the extension of the chosen file type when it has none of the
-// deck formats' own.
+// written formats' own.
 QString WithFormatExtension(const QString& fileName, const QString& chosenFilter)
 {
-    const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == "mdc" || suffix == "txt" || suffix == "dec" || suffix == "cod" || suffix == "dek")
+    const TDeckFormatInfo* format = DeckFormatOfExtension(QFile::encodeName(fileName).toStdString());
+    if (format && format->Writable)
         return fileName;
     static const QRegularExpression ext(QStringLiteral("\\*\\.(\\w+)"));
     const QRegularExpressionMatch m = ext.match(chosenFilter);
@@ -102,7 +98,7 @@ void TMainForm::aOpenExecute()
 {
     if (!ConfirmDeckChanges())
         return;
-    const QString fileName = UserDialogs().OpenFileName(this, OpenDialogDir, U(kOpenDeckFilter), U(kDeckSuffix));
+    const QString fileName = UserDialogs().OpenFileName(this, OpenDialogDir, QString::fromStdString(DeckOpenFilter()), U(kDeckSuffix));
     if (fileName.isEmpty())
         return;
     OpenDialogDir = QFileInfo(fileName).absolutePath();
@@ -135,6 +131,8 @@ void TMainForm::OpenDeckFile(const QString& fileName)
         list += QString::number(m.Count) + U(" ") + Win1251ToQString(m.Text) + U(" - ") + Win1251ToQString(m.Reason)
                 + U("\n");
     }
+    if (report.MissingNotListed > 0)
+        list += U("и еще ") + QString::number(report.MissingNotListed) + U(" строк, не найденных в базе\n");
     const int64_t missing = report.CopiesMissing();
     const QString summary = U("Прочитано ") + QString::number(report.CardsRead) + U(" ") + CardsWord(report.CardsRead)
                             + U(", не найдено ") + QString::number(missing) + U(":");
@@ -172,7 +170,7 @@ bool TMainForm::SaveDeckAsCommand(const QString& proposed)
 {
     QString chosenFilter;
     const QString start = proposed.isEmpty() ? SaveDialogDir : proposed;
-    QString fileName = UserDialogs().SaveFileName(this, start, U(kSaveDeckFilter), U(kDeckSuffix), &chosenFilter);
+    QString fileName = UserDialogs().SaveFileName(this, start, QString::fromStdString(DeckSaveFilter()), U(kDeckSuffix), &chosenFilter);
     if (fileName.isEmpty())
         return false;
     fileName = WithFormatExtension(fileName, chosenFilter);

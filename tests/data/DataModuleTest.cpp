@@ -145,7 +145,7 @@ TEST_F(DataModuleTest, CreationSetsUpTablesIndexesAndFilter)
 
     EXPECT_TRUE(d->DeckTable.Active());
     EXPECT_TRUE(d->DeckTable.IsEmpty());
-    EXPECT_EQ(d->DeckTable.IndexName(), "IDSort");
+    EXPECT_EQ(d->DeckTable.IndexName(), "PartSort");
     ASSERT_NE(d->DeckTableCount, nullptr);
     EXPECT_EQ(d->DeckTableID->DataType(), ftAutoInc);
 

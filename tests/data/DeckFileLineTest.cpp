@@ -46,8 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CardLineCase{"1 (2) Forest [ 7E ]", 1, "7E", "Forest", "B"},
                     CardLineCase{"4\t\t;; Island\t", 4, "", "Island", ""},
                     CardLineCase{"\t+3 Island\x01", 3, "", "Island", ""},
-                    CardLineCase{"-1 Island", -1, "", "Island", ""},
-                    CardLineCase{"0 Island", 0, "", "Island", ""},
+                    CardLineCase{"0004 Island", 4, "", "Island", ""},
                     CardLineCase{"100 [IN] X (b)", 100, "IN", "X", "B"},
                     CardLineCase{"1 Fire // Ice", 1, "", "Fire/Ice", ""},
                     CardLineCase{"2 [IN] Fire//Ice (1)", 2, "IN", "Fire/Ice", "A"},
@@ -81,8 +80,8 @@ TEST(DeckFileLines, NameNoteEmptyAndCommentLines)
         {"# comment", TDeckLine::dlSkip, ""},
         {"Deck", TDeckLine::dlSection, "deck"},
         {"Sideboard", TDeckLine::dlSection, "sideboard"},
-        {"SIDEBOARD:", TDeckLine::dlSection, "sideboard:"},
-        {"Creatures (24)", TDeckLine::dlSection, "creatures (24)"},
+        {"SIDEBOARD:", TDeckLine::dlSection, "sideboard"},
+        {"Creatures (24)", TDeckLine::dlSection, "creatures"},
         {"[Main]", TDeckLine::dlSection, "main"},
         {"LAYOUT MAIN:(1,6)(NONE,false,50)", TDeckLine::dlSkip, ""},
     };
@@ -103,16 +102,18 @@ TEST(DeckFileLines, CountsOfOtherProgramsAndLinesWithoutOne)
         {"4x Island", 4, "Island"},       {"4 x Island", 4, "Island"},   {"x4 [7E] Island", 4, "Island"},
         {"4X Island", 4, "Island"},       {"Island", 1, "Island"},       {"Island x3", 3, "Island"},
         {"Island 2x", 2, "Island"},       {"$10 Island", 1, "$10 Island"}, {"SB: 2 Naturalize", 2, "Naturalize"},
-        {"sb:1 Opt", 1, "Opt"},
+        {"sb:1 Opt", 1, "Opt"},           {"3 Wild Mongrel*", 3, "Wild Mongrel"},
+        {"3 Wild Mongrel *F*", 3, "Wild Mongrel"},
     };
     for (const auto& c : cases) {
         const TDeckLine line = ParseDeckLine(c.line);
         ASSERT_EQ(line.Kind, TDeckLine::dlCard) << c.line;
         EXPECT_EQ(line.Count, c.count) << c.line;
         EXPECT_EQ(line.Name, c.name) << c.line;
+        EXPECT_EQ(line.Side, std::string(c.line).starts_with("SB") || std::string(c.line).starts_with("sb")) << c.line;
     }
     // More copies than a deck can hold: an error naming the line.
-    for (const char* line : {"10000 Island", "99999999999 Island", "Island x12345"}) {
+    for (const char* line : {"10000 Island", "99999999999 Island", "Island x12345", "0 Island", "-1 Island", "+0 Island"}) {
         try {
             ParseDeckLine(line, 7);
             ADD_FAILURE() << "no error for " << line;

@@ -232,18 +232,25 @@ TEST_F(DeckFileTest, ACardListedAgainAddsToItsEntry)
     EXPECT_EQ(D->DeckTotal, 13);
 }
 
-TEST_F(DeckFileTest, CountsBelowOneAreReadAsWrittenAndCountNoCopies)
+// A count below one is no count of copies: the file is refused naming the line (and
+// never read in and written back), and the open deck stays.
+TEST_F(DeckFileTest, CountsBelowOneAreRefusedNamingTheLine)
 {
     Open(FileCards());
-    Load("0 Forest\r\n-2 Llanowar Elves\r\n+3 Fire/Ice\r\n1 Llanowar Elves\r\n");
-    EXPECT_EQ(Entries(), (std::vector<E>{{"Forest", "7E", "", 0, W("Лес")},
-                                         {"Llanowar Elves", "7E", "", -1, W("Эльфы Лановара")},
-                                         {"Fire/Ice", "AP", "", 3, W("Огонь/Лед")}}));
-    EXPECT_EQ(D->DeckTotal, 3);
-    EXPECT_EQ(D->DeckEncIDs().size(), 3u);
-    D->SaveDeck(PathS("out.mdc"));
-    EXPECT_EQ(ReadFileBytes(Path("out.mdc")),
-              "  0 [7E] Forest\r\n -1 [7E] Llanowar Elves\r\n  3 [AP] Fire/Ice\r\n");
+    Load("+3 Fire/Ice\r\n1 Llanowar Elves\r\n");
+    EXPECT_EQ(Entries(), (std::vector<E>{{"Fire/Ice", "AP", "", 3, W("Огонь/Лед")},
+                                         {"Llanowar Elves", "7E", "", 1, W("Эльфы Лановара")}}));
+    for (const char* content : {"1 Forest\r\n0 Forest\r\n", "1 Forest\r\n-2 Llanowar Elves\r\n"}) {
+        WriteFileBytes(Path("bad.mdc"), content);
+        try {
+            D->LoadDeck(PathS("bad.mdc"));
+            ADD_FAILURE() << "read: " << content;
+        } catch (const EDeckFormatError& e) {
+            EXPECT_NE(Win1251ToUtf8(e.what()).find("Строка 2: число копий должно быть от 1 до 9999"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(D->DeckTotal, 4);
+    }
 }
 
 TEST_F(DeckFileTest, NameAndNoteLinesAnywhereAndAFileWithoutCardsIsNoDeck)

@@ -41,7 +41,7 @@ protected:
     {
         std::vector<std::string> out;
         for (const Entry& e : Entries())
-            out.push_back(std::to_string(e.Count) + " " + e.Set + " " + e.Name + (e.Version.empty() ? "" : " " + e.Version));
+            out.push_back((e.Side ? "SB " : "") + std::to_string(e.Count) + " " + e.Set + " " + e.Name + (e.Version.empty() ? "" : " " + e.Version));
         return out;
     }
     using L = std::vector<std::string>;
@@ -68,36 +68,45 @@ TEST_F(DeckFormatsTest, EveryFormatReadsToItsEntries)
         {"arena.txt",
          "About\nName Arena Deck\n\nDeck\n4 Llanowar Elves (7ED) 253\n2 Fire // Ice (APC) 128\n\nSideboard\n"
          "2 Naturalize (ONS) 275 *F*\n",
-         {"4 7E Llanowar Elves", "2 AP Fire/Ice", "2 ON Naturalize"}, "Arena Deck", ""},
+         {"4 7E Llanowar Elves", "2 AP Fire/Ice", "SB 2 ON Naturalize"}, "Arena Deck", ""},
+        // MTGO: the sideboard after one empty line.
         {"mtgo.txt", "4 Llanowar Elves\n3 Shock\n\n2 Naturalize\n",
-         {"4 7E Llanowar Elves", "3 ON Shock", "2 ON Naturalize"}, "", ""},
+         {"4 7E Llanowar Elves", "3 ON Shock", "SB 2 ON Naturalize"}, "", ""},
+        // A foil star after a name; "Sideboard:" of this program's own files.
+        {"deck.mdc", "Name: Mine\n  4 [7E] Llanowar Elves*\n  3 [ON] Wild Shock *\nSideboard:\n  2 [ON] Shock\n",
+         {"4 7E Llanowar Elves", "SB 2 ON Shock"}, "Mine", "Не найдена: 3 [ON] Wild Shock"},
         {"counts.txt", "4x Llanowar Elves\nx2 Shock\n1 x Psychatog\nSB: 1 Naturalize\nCreatures (4)\nUrza's Rage\n",
-         {"4 7E Llanowar Elves", "2 ON Shock", "1 OD Psychatog", "1 ON Naturalize", "1 IN Urza's Rage"}, "", ""},
+         {"4 7E Llanowar Elves", "2 ON Shock", "1 OD Psychatog", "1 IN Urza's Rage", "SB 1 ON Naturalize"}, "", ""},
         {"xmage.dck", "NAME:XMage Deck\n4 [7ED:253] Llanowar Elves\nSB: 2 [ONS:275] Naturalize\nLAYOUT MAIN:(1,1)\n",
-         {"4 7E Llanowar Elves", "2 ON Naturalize"}, "XMage Deck", ""},
-        {"forge.dck", "[metadata]\nName=Forge Deck\nDescription=Green\n[Main]\n4 Llanowar Elves|7ED\n2 Forest|7ED|2\n"
+         {"4 7E Llanowar Elves", "SB 2 ON Naturalize"}, "XMage Deck", ""},
+        // Forge: every section but the card sections holds keys, blanks and all.
+        {"forge.dck", "[metadata]\nName=Forge Deck\nDescription=Green\nDeck Type=constructed\n[quest]\n"
+                      "Card Reward=duplicate card\nCredit Reward=100\n[Main]\n4 Llanowar Elves|7ED\n2 Forest|7ED|2\n"
                       "[Sideboard]\n1 Shock|ONS\n",
-         {"4 7E Llanowar Elves", "2 7E Forest B", "1 ON Shock"}, "Forge Deck", "Green"},
+         {"4 7E Llanowar Elves", "2 7E Forest B", "SB 1 ON Shock"}, "Forge Deck", "Green"},
         {"mws.mwDeck", "// Deck file for Magic Workstation\n// NAME : MWS Deck\n// COMMENT : fast\n"
                        "        4 [7E] Llanowar Elves\nSB:  2 [ON] Naturalize\n",
-         {"4 7E Llanowar Elves", "2 ON Naturalize"}, "MWS Deck", "fast"},
+         {"4 7E Llanowar Elves", "SB 2 ON Naturalize"}, "MWS Deck", "fast"},
         {"deck.cod",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<cockatrice_deck version=\"1\">\n<deckname>Cock</deckname>\n"
          "<comments>one\ntwo</comments>\n<zone name=\"main\"><card number=\"4\" name=\"Llanowar Elves\"/>"
          "<card number=\"2\" name=\"Fire // Ice\"/></zone>\n<zone name=\"side\"><card number=\"1\" name=\"Shock\" "
          "setShortName=\"ONS\"/></zone>\n</cockatrice_deck>\n",
-         {"4 7E Llanowar Elves", "2 AP Fire/Ice", "1 ON Shock"}, "Cock", "one\rtwo"},
+         {"4 7E Llanowar Elves", "2 AP Fire/Ice", "SB 1 ON Shock"}, "Cock", "one\rtwo"},
         {"deck.dek",
          "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<Deck xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\">\n"
          "<NetDeckID>0</NetDeckID>\n<Cards CatID=\"1\" Quantity=\"4\" Sideboard=\"false\" Name=\"Llanowar Elves\" />\n"
          "<Cards CatID=\"2\" Quantity=\"2\" Sideboard=\"true\" Name=\"Naturalize\" />\n</Deck>\n",
-         {"4 7E Llanowar Elves", "2 ON Naturalize"}, "", ""},
+         {"4 7E Llanowar Elves", "SB 2 ON Naturalize"}, "", ""},
         {"deckbox.csv",
          "Count,Tradelist Count,Name,Edition,Card Number\n4,0,Llanowar Elves,Seventh Edition,253\n"
          "2,0,\"Fire // Ice\",Apocalypse,128\n1,0,\"Shock, the card\",Onslaught,\n",
          {"4 7E Llanowar Elves", "2 AP Fire/Ice"}, "", "Не найдена: 1 [ON] Shock, the card"},
         {"moxfield.csv", "\"Count\";\"Name\";\"Edition\"\n\"3\";\"Shock\";\"ons\"\n",
          {"3 ON Shock"}, "", ""},
+        {"archidekt.csv", "Quantity,Name,Edition,Categories\n4,Llanowar Elves,7ED,Mainboard\n2,Shock,ONS,Sideboard\n"
+                          "1,Psychatog,ODY,Maybeboard\n",
+         {"4 7E Llanowar Elves", "SB 2 ON Shock"}, "", ""},
         // Russian names, a variant without a set, a name in other letter case.
         {"russian.txt", "4 Лановарские Эльфы\n2 Forest (3)\n1 urza's  rage\n",
          {"4 7E Llanowar Elves", "2 7E Forest C", "1 IN Urza's Rage"}, "", ""},
@@ -112,7 +121,7 @@ TEST_F(DeckFormatsTest, EveryFormatReadsToItsEntries)
         EXPECT_EQ(D->DeckFileName, PathS(c.File));
     }
     // The one CSV line whose card is unknown was reported, not dropped in silence.
-    LoadBytes("deckbox.csv", Utf8ToWin1251(cases[8].Content));
+    LoadBytes("deckbox.csv", Utf8ToWin1251(cases[9].Content));
     EXPECT_EQ(NotFound, (std::vector<std::string>{W("Не найдена карта|[ON] Shock, the card")}));
 }
 
@@ -155,40 +164,75 @@ TEST_F(DeckFormatsTest, EncodingsAndPunctuation)
 
 TEST_F(DeckFormatsTest, EveryWrittenFormatReadsBackToTheSameEntries)
 {
-    AddEntry("Llanowar Elves", "7E", "", 4);
-    AddEntry("Forest", "7E", "B", 12);
-    AddEntry("Forest", "ON", "A", 8);
-    AddEntry("Shock", "ON", "", 3);
-    AddEntry("Fire/Ice", "AP", "", 2);
-    D->DeckName = W("Зеленая");
-    D->DeckNote = W("Быстрая\rколода");
-    const L before = Lines();
-    for (const char* file : {"out.mdc", "out.txt", "out.cod", "out.dek"}) {
-        SCOPED_TRACE(file);
-        D->SaveDeck(PathS(file));
-        EXPECT_EQ(D->DeckFileName, PathS(file));
+    auto make = [this] {
         D->NewDeck();
-        D->LoadDeck(PathS(file));
-        EXPECT_EQ(Lines(), before);
+        AddEntry("Llanowar Elves", "7E", "", 4);
+        AddEntry("Forest", "7E", "B", 12);
+        AddEntry("Forest", "ON", "A", 8);
+        AddEntry("Shock", "ON", "", 3);
+        AddEntry("Fire/Ice", "AP", "", 2);
+        // The sideboard: a card of the main deck too, with its own count.
+        AddEntry("Shock", "ON", "", 2, true);
+        AddEntry("Naturalize", "ON", "", 1, true);
+        D->DeckName = W("Зеленая");
+        D->DeckNote = W("Быстрая\rколода");
+    };
+    make();
+    const L before = Lines();
+    ASSERT_EQ(before.back(), "SB 1 ON Naturalize");
+    for (const TDeckFormatInfo& format : DeckFormatTable()) {
+        if (!format.Writable)
+            continue;
+        make();
+        const std::string file = std::string("out.") + std::string(format.Extensions).substr(0, std::string(format.Extensions).find(' '));
+        SCOPED_TRACE(file);
+        D->SaveDeck(PathS(file.c_str()));
+        EXPECT_EQ(D->DeckFileName, PathS(file.c_str()));
+        EXPECT_EQ(D->DeckFileFormat, format.Format);
+        D->NewDeck();
+        D->LoadDeck(PathS(file.c_str()));
+        L expected = before;
+        // Arena's and MTGO's lists have no place for an art variant (their collector
+        // numbers are not in the card base): a variant reads back as the first.
+        if (format.Format == TDeckFormat::Text)
+            expected[1] = "12 7E Forest A";
+        EXPECT_EQ(Lines(), expected);
         EXPECT_TRUE(NotFound.empty());
-        const std::string written = ReadFileBytes(Path(file));
-        if (std::string(file) != "out.mdc") {
-            // Other programs' formats: UTF-8, the publisher's set codes, "Fire // Ice".
+        // Every format keeps the name and the notes somewhere.
+        EXPECT_EQ(D->DeckName, W("Зеленая"));
+        if (format.Format != TDeckFormat::Text) // (there: comment lines, which a list's reader skips)
+            EXPECT_NE(D->DeckNote.find(W("колода")), std::string::npos);
+        const std::string written = ReadFileBytes(Path(file.c_str()));
+        if (format.Format == TDeckFormat::Mdc || format.Format == TDeckFormat::Mws)
+            EXPECT_NE(written.find(W("колода")), std::string::npos);
+        else
+            EXPECT_NE(written.find("\xD0\xBA\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB4\xD0\xB0"), std::string::npos)
+                << "the notes in UTF-8";
+        if (format.Format != TDeckFormat::Mdc && format.Format != TDeckFormat::Mws) {
+            // Other programs' formats: the publisher's set codes, "Fire // Ice".
             EXPECT_NE(written.find("Fire // Ice"), std::string::npos);
             EXPECT_NE(written.find("ONS"), std::string::npos);
         }
-        if (std::string(file) == "out.txt" || std::string(file) == "out.cod") {
-            EXPECT_NE(written.find("\xD0\x97"), std::string::npos) << "the name in UTF-8"; // "З"
-        }
-        if (std::string(file) != "out.dek") { // MTGO's format has no name
-            EXPECT_EQ(D->DeckName, W("Зеленая"));
-        }
+        // What each program needs: no art letter behind an Arena set, no made-up
+        // Magic Online catalogue number.
+        EXPECT_EQ(written.find("(7ED) B"), std::string::npos);
+        EXPECT_EQ(written.find("CatID"), std::string::npos);
     }
-    // The .mdc form is exactly the program's own.
+    // A .mdc file without a sideboard is the program's own form, byte for byte.
+    D->NewDeck();
+    AddEntry("Llanowar Elves", "7E", "", 4);
+    AddEntry("Forest", "7E", "B", 20);
     D->DeckName = W("Зеленая");
     D->DeckNote = W("Быстрая\rколода");
     D->SaveDeck(PathS("again.mdc"));
-    EXPECT_EQ(ReadFileBytes(Path("again.mdc")).rfind(W("Name: Зеленая\r\nNote: Быстрая\r\nNote: колода\r\n  4 [7E]"), 0), 0u);
+    EXPECT_EQ(ReadFileBytes(Path("again.mdc")),
+              W("Name: Зеленая\r\nNote: Быстрая\r\nNote: колода\r\n  4 [7E] Llanowar Elves\r\n 20 [7E] Forest (B)\r\n"));
+    // With a sideboard, it comes last, after its heading.
+    AddEntry("Shock", "ON", "", 2, true);
+    D->SaveDeck(PathS("again.mdc"));
+    EXPECT_EQ(ReadFileBytes(Path("again.mdc")),
+              W("Name: Зеленая\r\nNote: Быстрая\r\nNote: колода\r\n  4 [7E] Llanowar Elves\r\n 20 [7E] Forest (B)\r\n"
+                "Sideboard:\r\n  2 [ON] Shock\r\n"));
 }
 
 TEST_F(DeckFormatsTest, BrokenXmlLeavesTheOpenDeck)
@@ -217,7 +261,23 @@ TEST_F(DeckFormatsTest, BoundsOfFilesAndLines)
         L lines;
     } cases[] = {
         {"a line over 1 MiB", "1 Shock\n" + longLine, "Строка 2: строка длиннее 1 МБ", {}},
-        {"a count over the line limit", "2000000000 [7E] Llanowar Elves\r\n", "Строка 1: больше 9999 копий", {}},
+        {"a count over the line limit", "2000000000 [7E] Llanowar Elves\r\n",
+         "Строка 1: число копий должно быть от 1 до 9999", {}},
+        // Every format reads a count the same way: no wrapping, no zero, no sign.
+        {"a zero count", "2 Shock\n0 Naturalize\n", "Строка 2: число копий должно быть от 1 до 9999", {}},
+        {"a negative count", "-1 Shock\n", "Строка 1: число копий", {}},
+        {"a .dek count below 32 bits",
+         "<Deck><Cards Quantity=\"-2147483649\" Sideboard=\"false\" Name=\"Shock\"/></Deck>",
+         "Строка 1: число копий должно быть от 1 до 9999", {}},
+        {"a .dek count of 20 digits",
+         "<Deck>\n<Cards Quantity=\"99999999999999999999\" Sideboard=\"false\" Name=\"Shock\"/></Deck>",
+         "Строка 2: число копий", {}},
+        {"a .cod count below 32 bits",
+         "<cockatrice_deck><zone name=\"main\"><card number=\"-4294957297\" name=\"Shock\"/></zone></cockatrice_deck>",
+         "число копий", {}},
+        {"a CSV count that is no number", "Count,Name\n4,Shock\nfour,Naturalize\n", "Строка 3: число копий", {}},
+        {"more card lines than any deck", Repeat("1 Shock\n", int(kMaxDeckCardLines) + 1),
+         "строк карт: это не колода", {}},
         {"320,000 brackets", "4 " + std::string(320000, '[') + "Shock\n", "", {}},
         {"50,000 foil markers", "3 Shock" + Repeat(" *F*", 50000) + "\n", "", {"3 ON Shock"}},
         {"50,000 parenthesised groups", "1 Naturalize" + Repeat(" (x)", 50000) + "\n", "", {}},

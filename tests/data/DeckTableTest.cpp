@@ -93,6 +93,44 @@ TEST_F(DeckTableTest, SameCardTwiceIsAKeyViolationOtherSetOrVariantIsNot)
     t.Cancel();
     EXPECT_EQ(D->DeckTotal, 4);
     EXPECT_EQ(Entries().size(), 3u);
+    // The same card in the sideboard is an entry of its own, counted apart.
+    AddEntry("Forest", "7E", "", 3, true);
+    EXPECT_EQ(D->DeckTotal, 4);
+    EXPECT_EQ(D->DeckSideTotal, 3);
+    EXPECT_EQ(Entries().size(), 4u);
+}
+
+TEST_F(DeckTableTest, ACopyMovesBetweenTheMainDeckAndTheSideboard)
+{
+    Open(DeckCards());
+    AddEntry("Forest", "7E", "", 2);
+    AddEntry("Forest", "IN", "", 1);
+    TTable& t = D->DeckTable;
+    t.First();
+    ASSERT_TRUE(D->MoveDeckCopyToOtherPart());
+    // One copy went to a new sideboard entry, which is current and last in deck order.
+    EXPECT_TRUE(D->DeckEntryIsSide());
+    EXPECT_EQ(D->DeckTotal, 2);
+    EXPECT_EQ(D->DeckSideTotal, 1);
+    ASSERT_TRUE(D->MoveDeckCopyToOtherPart()); // back: the main entry takes it
+    EXPECT_FALSE(D->DeckEntryIsSide());
+    EXPECT_EQ(D->DeckTableCount->AsInteger(), 2);
+    EXPECT_EQ(D->DeckSideTotal, 0);
+    const auto entries = Entries();
+    ASSERT_EQ(entries.size(), 2u);
+    // Both copies to the sideboard: the main entry goes with its last copy.
+    t.First();
+    D->MoveDeckCopyToOtherPart();
+    t.First();
+    D->MoveDeckCopyToOtherPart();
+    const auto after = Entries();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0].Set, "IN");
+    EXPECT_TRUE(after[1].Side);
+    EXPECT_EQ(after[1].Count, 2);
+    EXPECT_EQ(D->DeckTotal, 1);
+    EXPECT_EQ(D->DeckSideTotal, 2);
+    EXPECT_TRUE(D->DeckModified);
 }
 
 TEST_F(DeckTableTest, NewDeckEmptiesEverythingWithoutDeleteEvents)

@@ -77,10 +77,12 @@ protected:
     std::string PathS(const char* name) const { return Dir.filePath(name).toStdString(); }
 
     // Appends and posts one deck entry.
-    void AddEntry(const std::string& name, const std::string& set, const std::string& version, int count)
+    void AddEntry(const std::string& name, const std::string& set, const std::string& version, int count,
+                  bool side = false)
     {
         TTable& t = D->DeckTable;
         t.Append();
+        D->DeckTableSide->SetAsInteger(side ? 1 : 0);
         D->DeckTableName->SetAsString(name);
         D->DeckTableSet->SetAsString(set);
         D->DeckTableVersion->SetAsString(version);
@@ -93,11 +95,13 @@ protected:
         std::string Name, Set, Version;
         int Count;
         std::string NameR;
+        bool Side = false;
         bool operator==(const Entry&) const = default;
     };
     friend std::ostream& operator<<(std::ostream& os, const Entry& e)
     {
-        return os << e.Count << " [" << e.Set << "] " << e.Name << " (" << e.Version << ") " << e.NameR;
+        return os << (e.Side ? "SB " : "") << e.Count << " [" << e.Set << "] " << e.Name << " (" << e.Version << ") "
+                  << e.NameR;
     }
 
     // The deck's entries in deck order (moves the deck's current entry).
@@ -108,7 +112,7 @@ protected:
         for (t.First(); !t.Eof(); t.Next())
             out.push_back({D->DeckTableName->AsString(), D->DeckTableSet->AsString(),
                            D->DeckTableVersion->AsString(), D->DeckTableCount->AsInteger(),
-                           D->DeckTableNameR->AsString()});
+                           D->DeckTableNameR->AsString(), D->DeckTableSide->AsInteger() != 0});
         return out;
     }
 

@@ -1,5 +1,8 @@
 // tomelark-tool deck show and deck ids over the sample card base.
 #include "DeckToolSupport.h"
+#include "data/DeckFormats.h"
+
+#include <map>
 
 #include "Library/Common/ExtUtils.h"
 
@@ -108,15 +111,39 @@ TEST_F(DeckToolTest, ConvertWritesEveryFormatAndTheSampleDecksReadBack)
             }
             return out;
         };
-        for (const char* ext : {"txt", "cod", "dek", "mdc"}) {
+        // The copies of each card, whatever its art (an Arena or MTGO list has no place
+        // for the art variant).
+        auto copies = [&](const std::string& shown) {
+            std::map<std::string, int> out;
+            const std::string lines = entries(shown);
+            for (size_t at = 0; at < lines.size();) {
+                const size_t end = lines.find('\n', at);
+                std::string line = lines.substr(at, end - at);
+                if (const size_t v = line.find(" ("); v != std::string::npos)
+                    line.erase(v);
+                const size_t start = line.find_first_not_of(' ');
+                const size_t blank = line.find(' ', start);
+                if (blank != std::string::npos)
+                    out[line.substr(blank + 1)] += std::atoi(line.c_str() + start);
+                at = end == std::string::npos ? lines.size() : end + 1;
+            }
+            return out;
+        };
+        for (const TDeckFormatInfo& format : DeckFormatTable()) {
+            if (!format.Writable)
+                continue;
+            const std::string ext = std::string(format.Extensions).substr(0, std::string(format.Extensions).find(' '));
             SCOPED_TRACE(deck.toStdString() + " as " + ext);
-            const QString out = Dir.filePath("converted." + QString::fromLatin1(ext));
+            const QString out = Dir.filePath("converted." + QString::fromStdString(ext));
             const ToolRun converted = RunTool({"deck", "convert", decks.filePath(deck), "-o", out});
             ASSERT_EQ(converted.exitCode, 0) << converted.err;
             const ToolRun back = RunTool({"deck", "show", out});
             EXPECT_EQ(back.exitCode, 0) << back.err;
             EXPECT_EQ(back.err, "");
-            EXPECT_EQ(entries(back.out), entries(original.out));
+            if (format.Format == TDeckFormat::Text)
+                EXPECT_EQ(copies(back.out), copies(original.out));
+            else
+                EXPECT_EQ(entries(back.out), entries(original.out));
         }
     }
     EXPECT_EQ(RunTool({"deck", "convert", decks.filePath("green-red.mdc")}).exitCode, 2);
@@ -176,5 +203,45 @@ TEST_F(DeckToolTest, DeckListsOfTheEraReadWhole)
                 read += line.trimmed().section(' ', 0, 0).toInt();
         EXPECT_EQ(read, listed);
         EXPECT_GE(listed, 60);
+    }
+}
+
+// The sideboard travels through show and convert; check tells the format's verdict.
+TEST_F(DeckToolTest, SideboardAndTheFormatsVerdict)
+{
+    const QString legal = Dir.filePath("legal.txt");
+    Write(legal, "4 Llanowar Elves\n4 Wild Mongrel\n52 Forest\n\nSideboard\n4 Naturalize\n3 Llanowar Elves*\n");
+    ToolRun r = RunTool({"deck", "show", legal});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "  4 [7E] Llanowar Elves\r\n  4 [OD] Wild Mongrel\r\n 52 [ON] Forest (A)\r\nSideboard:\r\n"
+                     "  4 [ON] Naturalize\r\n  3 [7E] Llanowar Elves\r\n");
+    // Seven Elves across both parts.
+    r = RunTool({"deck", "check", legal});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Колода недопустима в формате Premodern:\nБольше 4 копий: Llanowar Elves (7)\n");
+
+    Write(legal, "4 Llanowar Elves\n4 Wild Mongrel\n52 Forest\n\nSideboard\n4 Naturalize\n");
+    r = RunTool({"deck", "check", legal});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Колода допустима в формате Premodern\n");
+
+    const QString faults = Dir.filePath("faults.dck");
+    Write(faults, "[metadata]\nName=Faults\n[Main]\n4 Necropotence|ICE\n5 Dark Ritual\n40 Swamp\n"
+                  "[Sideboard]\n16 Duress\n");
+    r = RunTool({"deck", "check", faults});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "Колода недопустима в формате Premodern:\nМеньше 60 карт в колоде: 49\n"
+                     "Больше 15 карт в сайдборде: 16\nЗапрещенная карта: Necropotence\n"
+                     "Больше 4 копий: Dark Ritual (5)\nБольше 4 копий: Duress (16)\n");
+
+    // The id list of the main deck, of the sideboard, of both.
+    for (const auto& [option, ids] : std::vector<std::pair<std::string, int>>{{"", 60}, {"--side", 4}, {"--all", 64}}) {
+        QStringList args{"deck", "ids", legal, "-o", Dir.filePath("ids.dat")};
+        if (!option.empty())
+            args << QString::fromStdString(option);
+        ASSERT_EQ(RunTool(args).exitCode, 0) << option;
+        const std::string bytes = ReadAll(Dir.filePath("ids.dat"));
+        ASSERT_GE(bytes.size(), 4u);
+        EXPECT_EQ(int(uint8_t(bytes[0])) | int(uint8_t(bytes[1])) << 8, ids) << option;
     }
 }

@@ -121,8 +121,8 @@ TEST_F(DeckChangesTest, AnotherProgramsFileIsNeverWrittenOverInSilence)
     Trigger(Form->aSave);
     EXPECT_EQ(ReadFile(arena), original);
     EXPECT_EQ(Win1251ToUtf8(ReadFile(Folder.File("decks/arena.mdc"))),
-              "Note: Не найдена: 2 [FUT] Tarmogoyf\r\n  4 [7E] Llanowar Elves\r\n  1 [ON] Shock\r\n"
-              "  1 [7E] Fog\r\n");
+              "Note: Не найдена: 2 [FUT] Tarmogoyf\r\n  4 [7E] Llanowar Elves\r\n  1 [7E] Fog\r\n"
+              "Sideboard:\r\n  1 [ON] Shock\r\n");
     EXPECT_EQ(Form->windowTitle(), Caption(Folder.File("decks/arena.mdc")));
     // From now on "Сохранить" writes the deck's own .mdc without a dialog.
     AddCards({"Fog"});

@@ -123,7 +123,7 @@ TEST_F(DeckEditingTest, MovingEntriesExchangesTheirPlacesAndKeepsTheMovedOneCurr
         EXPECT_EQ(names, step.order) << step.what;
         EXPECT_EQ(DeckName(), step.current) << step.what;
         EXPECT_EQ(Form->DeckGrid->currentIndex().row(), Deck().CurrentRow()) << step.what;
-        EXPECT_EQ(Deck().IndexName(), "IDSort") << step.what;
+        EXPECT_EQ(Deck().IndexName(), "PartSort") << step.what;
         EXPECT_EQ(DataModule->DeckTotal, 3) << step.what;
     }
 }

@@ -159,7 +159,8 @@ TEST_F(DeckFilesTest, SaveAsWritesTheChosenFileType)
         const char* File;
         const char* Begins;
     } cases[] = {
-        {"decks/list", "Текстовый список (*.txt)", "decks/list.txt", "1 Shock (7ED)"},
+        {"decks/list", "Текстовый список (Arena, MTGO) (*.txt *.dec)", "decks/list.txt", "Deck\r\n1 Shock (7ED)"},
+        {"decks/forge", "Колоды Forge (*.dck)", "decks/forge.dck", "[metadata]"},
         {"decks/cock", "Колоды Cockatrice (*.cod)", "decks/cock.cod", "<?xml"},
         {"decks/mtgo", "Колоды MTGO (*.dek)", "decks/mtgo.dek", "<?xml"},
         {"decks/own", "Колоды Tomelark (*.mdc)", "decks/own.mdc", "  1 [7E] Shock"},

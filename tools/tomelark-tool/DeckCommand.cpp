@@ -4,6 +4,8 @@
 #include "ToolDataModule.h"
 
 #include "Library/Common/ExtUtils.h"
+#include "data/DeckRules.h"
+#include "data/Settings.h"
 
 #include <cstdio>
 
@@ -13,16 +15,24 @@ const char kUsage[] =
     "  tomelark-tool deck show FILE [--base DIR]\n"
     "      Reads the deck file as the program opens it and prints the deck as the program\n"
     "      saves it (name and note lines, then \"  4 [7E] Llanowar Elves\" per entry, each\n"
-    "      line ended by CR LF), converted from Windows-1251 to UTF-8. A line whose card\n"
+    "      line ended by CR LF; the sideboard after a \"Sideboard:\" line), converted from\n"
+    "      Windows-1251 to UTF-8. A line whose card\n"
     "      is not in the card base is reported on standard error and left out. An error\n"
     "      that stops reading prints the deck read so far, then the error (exit 1).\n"
     "  tomelark-tool deck convert FILE -o OUT [--base DIR]\n"
     "      Reads a deck file of any format the program opens (.mdc, text lists of Arena,\n"
     "      MTGO, Moxfield, XMage, Forge and Magic Workstation, Cockatrice .cod, MTGO .dek,\n"
-    "      CSV) and writes it in the format of OUT's extension: .mdc, .txt, .cod or .dek.\n"
-    "  tomelark-tool deck ids FILE -o OUT [--base DIR]\n"
+    "      CSV) and writes it, sideboard included, in the format of OUT's extension:\n"
+    "      .mdc, .txt (Arena and MTGO), .cod, .dek, .dck (Forge) or .mwDeck.\n"
+    "  tomelark-tool deck check FILE [--base DIR]\n"
+    "      Tells whether the deck is legal in the format of the program's cards\n"
+    "      (Premodern: data/premodern.json of the data store): \"Колода допустима в\n"
+    "      формате Premodern\" (exit 0), or one line per fault, such as \"Запрещенная\n"
+    "      карта: Necropotence\" or \"Больше 4 копий: Llanowar Elves (5)\" (exit 1).\n"
+    "  tomelark-tool deck ids FILE -o OUT [--side|--all] [--base DIR]\n"
     "      Writes the deck's id list file OUT: the number of ids N, the N encyclopedia ids\n"
-    "      of all copies in deck order, and 0, each a little-endian 32-bit integer.\n";
+    "      of all copies of the main deck (the sideboard, both) in deck order, and 0,\n"
+    "      each a little-endian 32-bit integer.\n";
 
 void WriteOut(FILE* stream, const std::string& utf8)
 {
@@ -59,7 +69,7 @@ int RunDeck(const std::vector<std::string>& argsIn)
     std::vector<std::string> args = argsIn;
     const std::string base = ToolBaseDir(args);
     if (args.empty())
-        throw ToolUsageError{"missing subcommand: show, convert or ids"};
+        throw ToolUsageError{"missing subcommand: show, convert, check or ids"};
     const std::string sub = args[0];
     if (sub == "show") {
         if (args.size() != 2)
@@ -67,10 +77,31 @@ int RunDeck(const std::vector<std::string>& argsIn)
         TToolDataModule data(base);
         return Show(*data, args[1]);
     }
+    if (sub == "check") {
+        if (args.size() != 2)
+            throw ToolUsageError{"check takes FILE"};
+        TToolDataModule data(base);
+        LoadForTool(*data, args[1]);
+        const TFormatRules rules = ReadFormatRules(FormatRulesFileName());
+        const std::vector<std::string> faults = DeckRuleFaults(data->DeckContent(), rules);
+        if (faults.empty()) {
+            WriteOut(stdout, Win1251ToUtf8(Utf8ToWin1251("Колода допустима в формате ") + rules.Format) + "\n");
+            return 0;
+        }
+        WriteOut(stdout, Win1251ToUtf8(Utf8ToWin1251("Колода недопустима в формате ") + rules.Format) + ":\n");
+        for (const std::string& f : faults)
+            WriteOut(stdout, Win1251ToUtf8(f) + "\n");
+        return 1;
+    }
     if (sub == "ids" || sub == "convert") {
         std::string file, out;
+        TDeckPart part = TDeckPart::Main;
         for (size_t i = 1; i < args.size(); ++i) {
-            if (args[i] == "-o") {
+            if (args[i] == "--side" || args[i] == "--all") {
+                if (sub != "ids")
+                    throw ToolUsageError{args[i] + " is for ids"};
+                part = args[i] == "--side" ? TDeckPart::Side : TDeckPart::Both;
+            } else if (args[i] == "-o") {
                 if (i + 1 >= args.size())
                     throw ToolUsageError{"-o needs a file"};
                 out = args[++i];
@@ -85,7 +116,7 @@ int RunDeck(const std::vector<std::string>& argsIn)
         TToolDataModule data(base);
         LoadForTool(*data, file);
         if (sub == "ids")
-            data->SaveDeckEncIDs(out);
+            data->SaveDeckEncIDs(out, part);
         else
             data->SaveDeck(out);
         return 0;

@@ -20,7 +20,8 @@ namespace {
 
 const char kUsage[] =
     "  tomelark-tool print DECK [--bmp [DIR] | --pdf FILE | --printer NAME] [--small] [--grey]\n"
-    "                      [--backs] [--pages A-B] [--paper WxH] [--layout] [--base DIR]\n"
+    "                      [--backs] [--side | --all] [--pages A-B] [--paper WxH] [--layout]\n"
+    "                      [--base DIR]\n"
     "      Prints the deck file as proxy cards, as the program's print dialog does:\n"
     "      --bmp DIR      page bitmaps DIR/pageN.bmp, 5 x 5 cards at 300 dpi (DIR defaults to\n"
     "                     preprint/ below the program);\n"
@@ -28,6 +29,7 @@ const char kUsage[] =
     "                     5 mm on every side;\n"
     "      --printer NAME that installed printer; with no output option the system's default.\n"
     "      --small reduced size, --grey the grey print, --backs card backs instead of faces,\n"
+    "      --side the sideboard instead of the main deck, --all both (the main deck first).\n"
     "      --pages A-B only those pages of the job (limited to the job as in the dialog).\n"
     "      --layout prints the paper size, cards per page and page count, and nothing more.\n"
     "      A deck line whose card is not in the card base stops the command before any\n"
@@ -83,6 +85,8 @@ int ParsePositive(const std::string& text, const char* what)
 struct TPrintArgs {
     std::string Deck, Bmp, Pdf, PrinterName;
     bool BmpGiven = false, Small = false, Grey = false, Backs = false, Layout = false;
+    bool PartGiven = false;
+    TDeckPart Part = TDeckPart::Main;
     std::optional<std::pair<int, int>> Pages;
     std::optional<std::pair<double, double>> Paper;
 };
@@ -116,6 +120,11 @@ TPrintArgs ParseArgs(const std::vector<std::string>& args)
             a.Grey = true;
         } else if (arg == "--backs") {
             a.Backs = true;
+        } else if (arg == "--side" || arg == "--all") {
+            if (a.PartGiven)
+                throw ToolUsageError{"--side and --all are one choice"};
+            a.Part = arg == "--side" ? TDeckPart::Side : TDeckPart::Both;
+            a.PartGiven = true;
         } else if (arg == "--layout") {
             a.Layout = true;
         } else if (arg == "--pages") {
@@ -198,6 +207,7 @@ int RunPrint(const std::vector<std::string>& argsIn)
         PreparePrinter(printer);
         run.Printer = &printer;
     }
+    run.Part = a.Part;
     run.UpdateLayout();
     if (a.Pages) {
         run.SelectPages = true;
@@ -211,8 +221,11 @@ int RunPrint(const std::vector<std::string>& argsIn)
         std::fwrite(utf8.data(), 1, utf8.size(), stdout);
         return 0;
     }
-    if (data->DeckTotal <= 0)
-        throw Exception(W("Колода пуста: печатать нечего"));
+    const int64_t copies = (a.Part == TDeckPart::Side ? 0 : int64_t(data->DeckTotal))
+                           + (a.Part == TDeckPart::Main ? 0 : int64_t(data->DeckSideTotal));
+    if (copies <= 0)
+        throw Exception(a.Part == TDeckPart::Side ? W("Сайдборд пуст: печатать нечего")
+                                                  : W("Колода пуста: печатать нечего"));
 
     TToolFeedback feedback;
     run.Feedback = &feedback;
