@@ -142,6 +142,8 @@ bool TData::MoveDeckCopyToOtherPart()
     const bool side = DeckTableSide->AsInteger() != 0;
     const int32_t count = DeckTableCount->AsInteger();
     DeckTable.DisableControls();
+    TBookmark source;
+    bool sourceKept = false;
     try {
         if (count <= 1)
             DeckTable.Delete();
@@ -149,6 +151,8 @@ bool TData::MoveDeckCopyToOtherPart()
             DeckTable.Edit();
             DeckTableCount->SetAsInteger(count - 1);
             DeckTable.Post();
+            source = DeckTable.GetBookmark();
+            sourceKept = true;
         }
         // The other part's entry of the card, found by the deck's unique key.
         const std::string order = DeckTable.IndexName();
@@ -172,12 +176,20 @@ bool TData::MoveDeckCopyToOtherPart()
             DeckTableSide->SetAsInteger(side ? 0 : 1);
         }
         DeckTable.Post();
+        // The entry moved from stays current while it has copies, so that each press
+        // moves one more.
+        if (sourceKept && DeckTable.BookmarkValid(source))
+            DeckTable.GotoBookmark(source);
     } catch (...) {
         if (DeckTable.State() != dsBrowse)
             DeckTable.Cancel();
+        if (sourceKept)
+            DeckTable.FreeBookmark(source);
         DeckTable.EnableControls();
         throw;
     }
+    if (sourceKept)
+        DeckTable.FreeBookmark(source);
     DeckTable.EnableControls();
     return true;
 }

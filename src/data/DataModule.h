@@ -219,7 +219,8 @@ public:
     bool DeckEntryIsSide();
     // Moves one copy of the current entry's card to the other part (a new entry there,
     // or one more copy of the one it has); the entry goes when its last copy does. The
-    // entry that received the copy becomes current. False when there is no entry.
+    // entry stays current while it has copies, else the one that received the last
+    // copy becomes current. False when there is no entry.
     bool MoveDeckCopyToOtherPart();
     // The deck table's events, keeping DeckTotal equal to the sum of the counts.
     void DeckTableAfterInsert(TTable& dataSet);

@@ -222,27 +222,27 @@ TDeckFormat DeckFormatOfFileName(std::string_view fileName)
 
 namespace {
 
-// UTF-16 without a byte order mark: in text of Latin and Cyrillic letters every other
-// byte is zero (the high byte of Latin letters, digits and blanks), and the text has
-// an even length.
+// UTF-16 without a byte order mark: text of Latin and Cyrillic letters has the high
+// byte of every character zero (Latin letters, digits, blanks, line breaks) or 0x04
+// (Cyrillic), and deck text of one byte a character has no zero bytes at all.
 QStringConverter::Encoding Utf16ByZeroBytes(std::string_view bytes, bool* found)
 {
     *found = false;
     const size_t n = std::min<size_t>(bytes.size(), 4096) & ~size_t(1);
     if (n < 4)
         return QStringConverter::Utf16LE;
-    size_t evenZero = 0, oddZero = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (bytes[i] == 0)
-            ++(i % 2 ? oddZero : evenZero);
-    const size_t pairs = n / 2;
-    if (oddZero * 4 >= pairs * 3 && evenZero * 8 < pairs) {
-        *found = true;
-        return QStringConverter::Utf16LE;
+    size_t zero[2] = {0, 0}, high[2] = {0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        zero[i % 2] += c == 0;
+        high[i % 2] += c == 0 || c == 4;
     }
-    if (evenZero * 4 >= pairs * 3 && oddZero * 8 < pairs) {
-        *found = true;
-        return QStringConverter::Utf16BE;
+    const size_t pairs = n / 2;
+    for (const int odd : {1, 0}) {
+        if (zero[odd] > 0 && high[odd] * 10 >= pairs * 9 && zero[1 - odd] * 10 <= pairs) {
+            *found = true;
+            return odd ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+        }
     }
     return QStringConverter::Utf16LE;
 }

@@ -1,5 +1,7 @@
 #include "data/Settings.h"
 
+#include <algorithm>
+
 #include "Library/Common/ExtUtils.h"
 #include "Library/Common/FileUtils.h"
 #include "Library/Common/PackStream.h"
@@ -23,6 +25,21 @@ bool DrawReminderText = true;
 bool PrintGrayscale = false;
 bool PrintForPlayCard = false;
 std::string PrintOutputName;
+int PrintDeckPart = 0;
+std::vector<std::string> RecentDeckFiles;
+
+void RememberRecentDeck(const std::string& fileName)
+{
+    ForgetRecentDeck(fileName);
+    RecentDeckFiles.insert(RecentDeckFiles.begin(), fileName);
+    if (RecentDeckFiles.size() > kMaxRecentDecks)
+        RecentDeckFiles.resize(kMaxRecentDecks);
+}
+
+void ForgetRecentDeck(const std::string& fileName)
+{
+    RecentDeckFiles.erase(std::remove(RecentDeckFiles.begin(), RecentDeckFiles.end(), fileName), RecentDeckFiles.end());
+}
 std::string FilterSetCodes;
 bool FilterSetCodesKnown = false;
 std::string MainDir = DefaultMainDir();
@@ -139,6 +156,8 @@ void ResetSettings()
     PrintGrayscale = false;
     PrintForPlayCard = false;
     PrintOutputName.clear();
+    PrintDeckPart = 0;
+    RecentDeckFiles.clear();
     FilterSetCodes.clear();
     FilterSetCodesKnown = false;
     MainDir = DefaultMainDir();
@@ -398,6 +417,14 @@ void ReadSettings(QSettings& user, QSettings* game)
         }
         if (user.contains("PrintOutput"))
             readText(user, "PrintOutput", ", ", PrintOutputName);
+        if (user.contains("PrintDeckPart"))
+            readOne([&] { PrintDeckPart = std::clamp(ReadInteger(user, "PrintDeckPart"), 0, 2); });
+        if (user.contains("RecentDecks")) {
+            RecentDeckFiles.clear();
+            for (const QString& f : user.value("RecentDecks").toStringList())
+                if (!f.isEmpty() && RecentDeckFiles.size() < kMaxRecentDecks)
+                    RecentDeckFiles.push_back(QFile::encodeName(f).toStdString());
+        }
     }
     if (!errors.empty())
         throw ESettingsError(errors);
@@ -424,6 +451,11 @@ void WriteSettings(QSettings& user)
     user.setValue("CardTextType", int(CardTextType));
     user.setValue("DrawReminderText", DrawReminderText ? 1 : 0);
     user.setValue("PrintOutput", QString::fromStdString(PrintOutputName));
+    user.setValue("PrintDeckPart", PrintDeckPart);
+    QStringList recent;
+    for (const std::string& f : RecentDeckFiles)
+        recent << QFile::decodeName(QByteArray::fromStdString(f));
+    user.setValue("RecentDecks", recent);
     if (FilterSetCodesKnown)
         user.setValue("FilterSets", QString::fromStdString(FilterSetCodes));
     user.sync();

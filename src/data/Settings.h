@@ -11,6 +11,7 @@
 // The value names, types and defaults are the same everywhere.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Library/Common/ExtUtils.h"
 
@@ -36,6 +37,14 @@ extern bool PrintForPlayCard;
 // The print dialog's output as last chosen: a printer's name, "pdf" for the PDF file
 // or "bmp" for the page bitmaps (UTF-8); empty: the system's default printer.
 extern std::string PrintOutputName;
+// What the print dialog prints: 0 the main deck, 1 the sideboard, 2 both.
+extern int PrintDeckPart;
+// The decks last opened or saved, the latest first (at most kMaxRecentDecks).
+extern std::vector<std::string> RecentDeckFiles;
+inline constexpr size_t kMaxRecentDecks = 8;
+// Puts a deck file first in RecentDeckFiles (once), dropping the oldest beyond eight.
+void RememberRecentDeck(const std::string& fileName);
+void ForgetRecentDeck(const std::string& fileName);
 // The sets the card filter lets through, by their two-letter codes joined by ","
 // (codes of sets the program does not know are kept, and mean nothing); not known:
 // every set (a settings file of before the filter was kept).

@@ -287,7 +287,10 @@ void TMainForm::CreateMenus()
     QuillonSeparator->setVisible(false);
     FileMenu->addAction(aPrint);
     FileMenu->addSeparator();
+    // The last decks opened or saved go here, each under its number.
+    RecentDecksPlace = aExit;
     FileMenu->addAction(aExit);
+    connect(FileMenu, &QMenu::aboutToShow, this, [this] { UpdateRecentDeckMenu(); });
 
     EditMenu = menuBar()->addMenu(U("&Правка"));
     EditMenu->addAction(aEditCard);

@@ -147,6 +147,12 @@ public:
     void UpdateDeckCountLabel();
     // The sideboard's heading row in the deck grid.
     void UpdateDeckHeading();
+    // "Файл": the last eight decks ("&1 name.mdc"), rebuilt as the menu opens.
+    void UpdateRecentDeckMenu();
+    // Opens a deck of that list; one that is gone leaves the list with a message.
+    void OpenRecentDeck(const QString& fileName);
+    std::vector<QAction*> RecentDeckActions;
+    QAction* RecentDecksPlace = nullptr;
     // The caption: the product and version, and the deck's file when it has one
     // ("Новая колода" for a changed new deck), with "*" after it while it has
     // unsaved changes.

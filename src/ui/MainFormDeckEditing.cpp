@@ -54,6 +54,11 @@ bool TMainForm::DeckGridKeyDown(QKeyEvent& event)
         FindDeckCardInBase();
         return false;
     }
+    // Ctrl+B: one copy to the other part (also the popup item's shortcut).
+    if (key == Qt::Key_B && (event.modifiers() & Qt::ControlModifier)) {
+        MoveDeckCardToOtherPart();
+        return true;
+    }
     if (key == Qt::Key_Up && modified) {
         MoveCardUpButton->click();
         return true;

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QRegularExpression>
 
 #include <optional>
@@ -121,6 +122,7 @@ void TMainForm::OpenDeckFile(const QString& fileName)
         UpdateDeckCountLabel();
     });
     const TDeckReadReport report = FData->LoadDeck(QFile::encodeName(fileName).toStdString());
+    RememberRecentDeck(QFile::encodeName(QFileInfo(fileName).absoluteFilePath()).toStdString());
     if (report.Missing.empty())
         return;
     // One list of every line without a card, after reading.
@@ -147,7 +149,47 @@ bool TMainForm::SaveDeckUnder(const QString& fileName)
     TWaitCursor wait;
     TScopeExit cleanup([this] { UpdateDeckCountLabel(); });
     FData->SaveDeck(QFile::encodeName(fileName).toStdString());
+    RememberRecentDeck(QFile::encodeName(QFileInfo(fileName).absoluteFilePath()).toStdString());
     return true;
+}
+
+void TMainForm::UpdateRecentDeckMenu()
+{
+    for (QAction* a : RecentDeckActions)
+        FileMenu->removeAction(a);
+    qDeleteAll(RecentDeckActions);
+    RecentDeckActions.clear();
+    int number = 0;
+    for (const std::string& file : RecentDeckFiles) {
+        const QString path = QFile::decodeName(QByteArray::fromStdString(file));
+        QString name = QFileInfo(path).fileName();
+        name.replace('&', QLatin1String("&&"));
+        auto* action = new QAction(U("&") + QString::number(++number) + U(" ") + name, FileMenu);
+        action->setObjectName(U("RecentDeck") + QString::number(number));
+        action->setToolTip(path);
+        action->setStatusTip(path);
+        connect(action, &QAction::triggered, this, [this, path] { Guarded([&] { OpenRecentDeck(path); }); });
+        RecentDeckActions.push_back(action);
+    }
+    if (RecentDeckActions.empty())
+        return;
+    RecentDeckActions.push_back(new QAction(FileMenu));
+    RecentDeckActions.back()->setSeparator(true);
+    FileMenu->insertActions(RecentDecksPlace, QList<QAction*>(RecentDeckActions.begin(), RecentDeckActions.end()));
+}
+
+void TMainForm::OpenRecentDeck(const QString& fileName)
+{
+    if (!QFileInfo(fileName).isFile()) {
+        // A deck that is gone leaves the list, and the user is told so.
+        ForgetRecentDeck(QFile::encodeName(fileName).toStdString());
+        UserDialogs().ShowMessage(this, U("Последние колоды"),
+                                  U("Файла колоды \"") + fileName + U("\" больше нет. Он убран из списка."));
+        return;
+    }
+    if (!ConfirmDeckChanges())
+        return;
+    OpenDeckFile(fileName);
 }
 
 bool TMainForm::SaveDeckCommand()

@@ -125,7 +125,7 @@ QString TPrintForm::BmpEntry()
     return U8("Файл в формате Bmp");
 }
 
-TPrintForm::TPrintForm(TData* data, QWidget* parent) : TDialogForm(parent, 336, 289)
+TPrintForm::TPrintForm(TData* data, QWidget* parent) : TDialogForm(parent, 336, 315)
 {
     DeckData = data;
     setObjectName(U8("PrintForm"));
@@ -167,14 +167,20 @@ TPrintForm::TPrintForm(TData* data, QWidget* parent) : TDialogForm(parent, 336, 
     Label1 = AutoLabel(GroupBox4, "Label1", 152, 60, U8("по:"));
     SelectEndEdit = Control("SelectEndEdit", QRect(172, 58, 41, 21), new QLineEdit(GroupBox4));
 
-    BackSideCheck = CheckBox(this, "BackSideCheck", QRect(16, 268, 229, 17), "Печатать ру&башки карт",
+    PartLabel = AutoLabel(this, "PartLabel", 16, 270, U8("&Какие карты:"));
+    PartCombo = Control("PartCombo", QRect(104, 266, 145, 21), new QComboBox(this));
+    PartCombo->addItems({U8("Колода"), U8("Сайдборд"), U8("Колода и сайдборд")});
+    PartCombo->setToolTip(U8("Основная колода, ее сайдборд или обе части: сначала колода, затем сайдборд."));
+    PartLabel->setBuddy(PartCombo);
+
+    BackSideCheck = CheckBox(this, "BackSideCheck", QRect(16, 294, 229, 17), "Печатать ру&башки карт",
                              "Вместо самих карт будет напечатана их рубашка.");
 
     // Tab order: down the left column (the printer, the pages, the settings, the
     // backs), then the buttons on the right.
     const QList<QWidget*> order{PrinterCombo,  PrinterSetupButton, AllPageRadio,    SelectPageRadio,
                                 SelectStartEdit, SelectEndEdit,    ColorPrintCheck, SmallSizeCheck,
-                                BackSideCheck, OkButton,           CancelButton};
+                                PartCombo,     BackSideCheck,      OkButton,        CancelButton};
     for (qsizetype i = 0; i + 1 < order.size(); ++i)
         setTabOrder(order[i], order[i + 1]);
 
@@ -185,6 +191,7 @@ TPrintForm::TPrintForm(TData* data, QWidget* parent) : TDialogForm(parent, 336, 
     connect(ColorPrintCheck, &QCheckBox::clicked, this, [this] { Guarded([&] { ColorPrintCheckClick(); }); });
     connect(SmallSizeCheck, &QCheckBox::clicked, this, [this] { Guarded([&] { SmallSizeCheckClick(); }); });
     connect(BackSideCheck, &QCheckBox::clicked, this, [this] { Guarded([&] { BackSideCheckClick(); }); });
+    connect(PartCombo, &QComboBox::activated, this, [this](int) { Guarded([&] { PartComboChange(); }); });
     connect(SelectPageRadio, &QRadioButton::toggled, this, [this](bool on) { SelectPages = on; });
     SelectStartEdit->installEventFilter(this);
     SelectEndEdit->installEventFilter(this);
@@ -211,6 +218,8 @@ void TPrintForm::FormShow()
     SmallSizeCheck->setChecked(PrintForPlayCard);
     PrintBackSides = false;
     BackSideCheck->setChecked(false);
+    PartCombo->setCurrentIndex(std::clamp(PrintDeckPart, 0, 2));
+    Part = TDeckPart(PartCombo->currentIndex());
     SelectStartEdit->clear();
     SelectEndEdit->clear();
     SelectPages = SelectPageRadio->isChecked();
@@ -317,6 +326,14 @@ void TPrintForm::SmallSizeCheckClick()
 void TPrintForm::BackSideCheckClick()
 {
     PrintBackSides = BackSideCheck->isChecked();
+}
+
+void TPrintForm::PartComboChange()
+{
+    // Kept for the next print run, and the page count follows.
+    PrintDeckPart = PartCombo->currentIndex();
+    Part = TDeckPart(PrintDeckPart);
+    UpdateLayout();
 }
 
 void TPrintForm::SelectStartEditKeyPress()

@@ -45,6 +45,7 @@ public:
     void ColorPrintCheckClick();
     void SmallSizeCheckClick();
     void BackSideCheckClick();
+    void PartComboChange();
     void SelectStartEditKeyPress();
     void SelectStartEditExit();
     void SelectEndEditExit();
@@ -98,6 +99,8 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* SelectEndEdit = nullptr;
     QCheckBox* BackSideCheck = nullptr;
+    QLabel* PartLabel = nullptr;
+    QComboBox* PartCombo = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,12 +2,15 @@
 
 #include "Library/Common/ExtUtils.h"
 #include "data/DataModule.h"
+#include "data/DeckRules.h"
+#include "data/Settings.h"
 #include "ui/DialogHooks.h"
 #include "ui/ErrorHandling.h"
 #include "ui/FormScale.h"
 #include "ui/MainForm.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QPushButton>
@@ -73,7 +76,7 @@ constexpr TGridRow kRows[13] = {
 
 } // namespace
 
-TStatisticForm::TStatisticForm(TData* data, QWidget* parent) : TDialogForm(parent, 360, 231), FData(data)
+TStatisticForm::TStatisticForm(TData* data, QWidget* parent) : TDialogForm(parent, 360, 300), FData(data)
 {
     setObjectName(U8("StatisticForm"));
     setWindowTitle(U8("Статистика"));
@@ -103,6 +106,14 @@ TStatisticForm::TStatisticForm(TData* data, QWidget* parent) : TDialogForm(paren
     OkButton->setGeometry(233, 192, 75, 25);
     OkButton->setDefault(true);
     connect(OkButton, &QPushButton::clicked, this, &QDialog::accept);
+
+    // The sideboard's count and the format's verdict, below the tables.
+    VerdictLabel = new QLabel(this);
+    VerdictLabel->setObjectName(U8("VerdictLabel"));
+    VerdictLabel->setGeometry(8, 232, 344, 64);
+    VerdictLabel->setWordWrap(true);
+    VerdictLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    VerdictLabel->setTextFormat(Qt::PlainText);
     ScaleForm(this);
 }
 
@@ -136,15 +147,22 @@ void TStatisticForm::CountDeck()
 
     TTable& deck = data.DeckTable;
     TCard card;
+    SideCount = 0;
     for (deck.First(); !deck.Eof(); deck.Next()) {
         const int n = std::max(0, data.DeckTableCount->AsInteger());
+        // The statistics are the main deck's; the sideboard is counted beside it.
+        if (data.DeckTableSide->AsInteger() != 0) {
+            SideCount += n;
+            continue;
+        }
         const TCardKey key = data.GetCardKey(deck);
         if (!data.LocateCard(key.Name, key.Set, key.Version))
             throw EError(Utf8ToWin1251("Не найдена карта ") + key.Name + " [" + key.Set + "]");
         data.ReadCard(card);
 
         Counters[cTotal] += n;
-        if (card.Type.find("Creature -") != std::string::npos)
+        // A creature of any time: "Creature - Elf", "Artifact Creature", "Summon - Elf".
+        if (card.Type.find("Creature") != std::string::npos || card.Type.starts_with("Summon"))
             Counters[cCreatures] += n;
         else if (!card.Cost.empty())
             Counters[cSpells] += n;
@@ -168,9 +186,48 @@ void TStatisticForm::CountDeck()
 void TStatisticForm::FormShow()
 {
     CountDeck();
+    ShowVerdict();
     OkButton->setFocus(Qt::OtherFocusReason);
     TypeGrid->update();
     ManaCurvePaintBox->update();
+}
+
+void TStatisticForm::ShowVerdict()
+{
+    Faults.clear();
+    VerdictLabel->clear();
+    VerdictLabel->setToolTip(QString());
+    if (!FData || !FData->Ready)
+        return;
+    QString text = U8("Сайдборд: ") + QString::number(SideCount) + '\n';
+    try {
+        const TFormatRules rules = ReadFormatRules(FormatRulesFileName());
+        Faults = DeckRuleFaults(FData->DeckContent(), rules);
+        const QString format = Win1251ToQString(rules.Format);
+        if (Faults.empty()) {
+            text += U8("Колода допустима в формате ") + format;
+        } else {
+            text += U8("Колода недопустима в формате ") + format + ':';
+            for (const std::string& f : Faults)
+                text += '\n' + Win1251ToQString(f);
+        }
+        VerdictLabel->setToolTip(U8("Формат ") + format + U8(": не меньше ") + QString::number(rules.MainDeckMin)
+                                 + U8(" карт в колоде, не больше ") + QString::number(rules.SideboardMax)
+                                 + U8(" в сайдборде, не больше ") + QString::number(rules.CopiesMax)
+                                 + U8(" копий карты, кроме базовых земель.\nСписок запрещенных карт от ")
+                                 + QString::fromStdString(rules.BannedTaken) + ": "
+                                 + QString::fromStdString(rules.BannedSource));
+    } catch (const std::exception& e) {
+        text += Win1251ToQString(e.what());
+    }
+    VerdictLabel->setText(text);
+    // Room for every line of the verdict.
+    const int needed = VerdictLabel->heightForWidth(VerdictLabel->width());
+    if (needed > VerdictLabel->height()) {
+        VerdictLabel->resize(VerdictLabel->width(), needed);
+        resize(width(), VerdictLabel->geometry().bottom() + 8);
+        setFixedHeight(height());
+    }
 }
 
 QString TStatisticForm::PercentText(int64_t counter, int64_t total)

@@ -10,10 +10,12 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 class QGroupBox;
+class QLabel;
 class QPainter;
 class QPushButton;
 class TData;
@@ -51,6 +53,10 @@ public:
     enum { cCreatures = 0, cSpells = 1, cLands = 2, cWhite = 3, cMulti = 8, cArtifact = 9, cTotal = 10,
            cCurve = 11 };
     std::array<int64_t, 18> Counters{};
+    // The sideboard's copies (not in the counters), and what keeps the deck from the
+    // format (empty: legal), Windows-1251.
+    int64_t SideCount = 0;
+    std::vector<std::string> Faults;
 
     // Opening: counts the deck (CountDeck) and gives the OK button the focus.
     void FormShow() override;
@@ -59,6 +65,8 @@ public:
     // updates are restored afterwards, also on failure. An entry whose card is not in
     // the card base stops it with "Не найдена карта <name> [<set>]".
     void CountDeck();
+    // The sideboard's count and the format's verdict in VerdictLabel.
+    void ShowVerdict();
 
     // The mana value of a cost before clamping: every symbol counts 1, a digit its
     // value, "10" counts ten; "/" between the halves of a split card counts nothing.
@@ -80,6 +88,7 @@ public:
     TStringGrid* TypeGrid = nullptr;
     TPaintBox* ManaCurvePaintBox = nullptr;
     QPushButton* OkButton = nullptr;
+    QLabel* VerdictLabel = nullptr;
 
 private:
     TData* FData;

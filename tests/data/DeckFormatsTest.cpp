@@ -5,6 +5,12 @@
 #include "data/DeckFile.h"
 #include "data/DeckFormats.h"
 
+#include <QFile>
+#include <QXmlStreamReader>
+
+#include <map>
+#include <set>
+
 using namespace decktest;
 
 namespace {
@@ -319,4 +325,86 @@ TEST_F(DeckFormatsTest, BoundsOfFilesAndLines)
     } catch (const EDeckFormatError& e) {
         EXPECT_NE(Win1251ToUtf8(e.what()).find("64 МБ"), std::string::npos) << e.what();
     }
+}
+
+// The desktop's MIME types are the format table's: each registered format with its
+// type, parent, comments and globs, and nothing else.
+TEST(DeckFormatTable, TheMimeFileIsTheTables)
+{
+    QFile file(QStringLiteral(TOMELARK_SOURCE_DIR "/assets/desktop/tomelark-mime.xml"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    struct TType {
+        std::string Parent, Comment, CommentRu;
+        std::set<std::string> Globs;
+    };
+    std::map<std::string, TType> types;
+    std::string current;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("mime-type")) {
+            current = a.value("type").toString().toStdString();
+            types[current];
+        } else if (xml.name() == QLatin1String("sub-class-of")) {
+            types[current].Parent = a.value("type").toString().toStdString();
+        } else if (xml.name() == QLatin1String("glob")) {
+            types[current].Globs.insert(a.value("pattern").toString().toStdString());
+        } else if (xml.name() == QLatin1String("comment")) {
+            const bool ru = a.value("xml:lang") == QLatin1String("ru");
+            (ru ? types[current].CommentRu : types[current].Comment) = xml.readElementText().toStdString();
+        }
+    }
+    ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    size_t registered = 0;
+    for (const TDeckFormatInfo& f : DeckFormatTable()) {
+        if (!*f.MimeType)
+            continue;
+        ++registered;
+        SCOPED_TRACE(f.MimeType);
+        ASSERT_TRUE(types.count(f.MimeType));
+        const TType& t = types[f.MimeType];
+        EXPECT_EQ(t.Parent, f.MimeParent);
+        EXPECT_EQ(t.Comment, f.TitleEn);
+        EXPECT_EQ(t.CommentRu, f.TitleRu);
+        std::set<std::string> globs;
+        std::string g = f.MimeGlobs;
+        for (size_t at = 0; at <= g.size();) {
+            const size_t end = std::min(g.find(' ', at), g.size());
+            globs.insert("*." + g.substr(at, end - at));
+            at = end + 1;
+        }
+        EXPECT_EQ(t.Globs, globs);
+    }
+    EXPECT_EQ(types.size(), registered);
+    // And the dialogs' filters name every format read and every format written.
+    EXPECT_NE(DeckOpenFilter().find("*.mwDeck"), std::string::npos);
+    EXPECT_NE(DeckOpenFilter().find("*.csv"), std::string::npos);
+    EXPECT_EQ(DeckSaveFilter().find("*.csv"), std::string::npos);
+    EXPECT_EQ(DeckFormatOfFileName("a.DCK"), TDeckFormat::Forge);
+    EXPECT_EQ(DeckFormatOfFileName("a.csv"), TDeckFormat::Mdc);
+}
+
+// UTF-16 without a byte order mark, as some Windows editors save a list, is told by its
+// zero bytes; a file that yields no card is never an empty deck.
+TEST_F(DeckFormatsTest, Utf16WithoutAByteOrderMark)
+{
+    auto utf16 = [](const std::u16string& text, bool bigEndian) {
+        std::string b;
+        for (char16_t c : text) {
+            const char hi = char(c >> 8), lo = char(c & 0xFF);
+            b += bigEndian ? std::string{hi, lo} : std::string{lo, hi};
+        }
+        return b;
+    };
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "BE" : "LE");
+        LoadBytes("wide.txt", utf16(u"4 Llanowar Elves\r\n2 Лановарские Эльфы\r\nSideboard\r\n1 Shock\r\n", bigEndian));
+        EXPECT_EQ(Lines(), (L{"6 7E Llanowar Elves", "SB 1 ON Shock"}));
+    }
+    LoadBytes("good.txt", "2 Shock\n");
+    WriteFileBytes(Path("junk.txt"), utf16(u"/\r\n", false) + std::string("\0\0", 2));
+    EXPECT_THROW(D->LoadDeck(PathS("junk.txt")), Exception);
+    EXPECT_EQ(Lines(), (L{"2 ON Shock"}));
 }

@@ -108,28 +108,34 @@ TEST_F(DeckTableTest, ACopyMovesBetweenTheMainDeckAndTheSideboard)
     TTable& t = D->DeckTable;
     t.First();
     ASSERT_TRUE(D->MoveDeckCopyToOtherPart());
-    // One copy went to a new sideboard entry, which is current and last in deck order.
-    EXPECT_TRUE(D->DeckEntryIsSide());
+    // One copy went to a new sideboard entry; the main entry, with a copy left, stays
+    // current, so that the next move takes one more.
+    EXPECT_FALSE(D->DeckEntryIsSide());
+    EXPECT_EQ(D->DeckTableCount->AsInteger(), 1);
     EXPECT_EQ(D->DeckTotal, 2);
     EXPECT_EQ(D->DeckSideTotal, 1);
-    ASSERT_TRUE(D->MoveDeckCopyToOtherPart()); // back: the main entry takes it
-    EXPECT_FALSE(D->DeckEntryIsSide());
+    EXPECT_EQ(D->DeckSideEntries, 1);
+    ASSERT_TRUE(D->MoveDeckCopyToOtherPart());
+    // Its last copy gone, the main entry is too; the sideboard's entry is current.
+    EXPECT_TRUE(D->DeckEntryIsSide());
     EXPECT_EQ(D->DeckTableCount->AsInteger(), 2);
-    EXPECT_EQ(D->DeckSideTotal, 0);
-    const auto entries = Entries();
+    auto entries = Entries();
     ASSERT_EQ(entries.size(), 2u);
-    // Both copies to the sideboard: the main entry goes with its last copy.
-    t.First();
-    D->MoveDeckCopyToOtherPart();
-    t.First();
-    D->MoveDeckCopyToOtherPart();
-    const auto after = Entries();
-    ASSERT_EQ(after.size(), 2u);
-    EXPECT_EQ(after[0].Set, "IN");
-    EXPECT_TRUE(after[1].Side);
-    EXPECT_EQ(after[1].Count, 2);
+    EXPECT_EQ(entries[0].Set, "IN");
+    EXPECT_TRUE(entries[1].Side);
     EXPECT_EQ(D->DeckTotal, 1);
     EXPECT_EQ(D->DeckSideTotal, 2);
+    // And back: the main deck gets a new entry again.
+    t.Last();
+    ASSERT_TRUE(D->MoveDeckCopyToOtherPart());
+    entries = Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].Name, "Forest");
+    EXPECT_FALSE(entries[1].Side);
+    EXPECT_EQ(entries[2].Count, 1);
+    EXPECT_EQ(D->DeckTotal, 2);
+    EXPECT_EQ(D->DeckSideTotal, 1);
+    EXPECT_EQ(D->DeckSideEntries, 1);
     EXPECT_TRUE(D->DeckModified);
 }
 
