@@ -5,7 +5,9 @@
 #include "data/DeckFile.h"
 #include "data/DeckFormats.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <map>
@@ -407,4 +409,34 @@ TEST_F(DeckFormatsTest, Utf16WithoutAByteOrderMark)
     WriteFileBytes(Path("junk.txt"), utf16(u"/\r\n", false) + std::string("\0\0", 2));
     EXPECT_THROW(D->LoadDeck(PathS("junk.txt")), Exception);
     EXPECT_EQ(Lines(), (L{"2 ON Shock"}));
+}
+
+// The deck fuzzer starts from a real file of every format: each seed (its first byte
+// the fuzzer's choice of file name, as in FuzzDeck.cpp) reads as the format of its
+// extension, with cards, and every format has one.
+TEST(DeckFormatTable, TheFuzzersSeedsReachEveryReader)
+{
+    const QDir seeds(QStringLiteral(TOMELARK_SOURCE_DIR "/tests/fuzz/corpus/fuzz_deck"));
+    std::set<TDeckFormat> reached;
+    for (const QString& name : seeds.entryList(QDir::Files)) {
+        if (name.startsWith(QLatin1String("regress-")))
+            continue;
+        SCOPED_TRACE(name.toStdString());
+        QFile f(seeds.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        ASSERT_FALSE(bytes.isEmpty());
+        static const char* const names[] = {"deck.mdc", "deck.txt", "deck.cod", "deck.dek",
+                                            "deck.dck", "deck.mwDeck", "deck.csv", "deck"};
+        const char* fuzzName = names[uint8_t(bytes[0]) % 8];
+        EXPECT_EQ(QFileInfo(QString::fromLatin1(fuzzName)).suffix(), QFileInfo(name).suffix()) << "its first byte";
+        const TDeckContent deck = ReadDeckContent(std::string_view(bytes.constData() + 1, size_t(bytes.size() - 1)),
+                                                  fuzzName);
+        EXPECT_FALSE(deck.Items.empty());
+        const TDeckFormatInfo* byName = DeckFormatOfExtension(name.toStdString());
+        if (byName && deck.Format == byName->Format)
+            reached.insert(deck.Format);
+    }
+    for (const TDeckFormatInfo& f : DeckFormatTable())
+        EXPECT_TRUE(reached.count(f.Format)) << "no seed of " << f.Id;
 }

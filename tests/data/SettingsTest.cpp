@@ -108,7 +108,7 @@ TEST_F(SettingsTest, ReadAndWriteBack)
 
         WriteSettings(user);
         QSettings after(UserFile(), QSettings::IniFormat);
-        EXPECT_EQ(after.allKeys().size(), 6) << after.allKeys().join(",").toStdString();
+        EXPECT_EQ(after.allKeys().size(), 8) << after.allKeys().join(",").toStdString(); // with PrintDeckPart, RecentDecks
         EXPECT_FALSE(after.contains("MainDir"));
         for (const auto& [k, v] : c.written) {
             bool ok = false;

@@ -1,5 +1,7 @@
 // The deck reader on any bytes, under each file name extension it knows, and the
-// written forms of whatever it read.
+// written forms of whatever it read. The first byte chooses the file name: a seed of
+// a format starts with the number of its extension below (0 .mdc, 1 .txt, 2 .cod,
+// 3 .dek, 4 .dck, 5 .mwDeck, 6 .csv), so that every reader is reached from a seed.
 #include "FuzzSupport.h"
 #include "data/DeckFormats.h"
 
@@ -12,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const char* name = names[data[0] % 8];
     try {
         const TDeckContent deck = ReadDeckContent(fuzz::Bytes(data + 1, size - 1), name);
-        for (TDeckFormat f : {TDeckFormat::Mdc, TDeckFormat::Text, TDeckFormat::Cockatrice,
-                              TDeckFormat::Mtgo})
-            (void)WriteDeckContent(deck, f);
+        for (const TDeckFormatInfo& f : DeckFormatTable())
+            if (f.Writable)
+                (void)WriteDeckContent(deck, f.Format);
     } catch (const EDeckFormatError&) {
     }
     return 0;

@@ -106,7 +106,7 @@ TEST_P(ScaledDialogsTest, EveryDialogIsScaledAndShowsEveryTextWhole)
         QSize design;
     };
     const TDialog dialogs[] = {{AboutForm, {298, 241}},  {EditForm, {449, 357}},      {OptionsForm, {296, 235}},
-                               {SearchForm, {424, 409}}, {StatisticForm, {360, 231}}};
+                               {SearchForm, {424, 409}}, {StatisticForm, {360, 300}}};
     for (const TDialog& d : dialogs) {
         ASSERT_TRUE(d.form);
         SCOPED_TRACE(d.form->objectName().toStdString());
@@ -126,7 +126,7 @@ TEST_P(ScaledDialogsTest, EveryDialogIsScaledAndShowsEveryTextWhole)
     EXPECT_EQ(StatisticForm->TypeGrid->size(), Scaled(162, 192));
 
     OnOpen<TPrintForm>([](TPrintForm& form) {
-        EXPECT_EQ(form.size(), Scaled(336, 289));
+        EXPECT_EQ(form.size(), Scaled(336, 315));
         EXPECT_EQ(LayoutFaults(&form), "");
         // Check boxes and radio buttons with indicators of the same scale.
         for (const QWidget* w : {static_cast<QWidget*>(form.ColorPrintCheck), static_cast<QWidget*>(form.AllPageRadio)})

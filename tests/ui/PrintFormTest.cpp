@@ -38,9 +38,10 @@ protected:
         TPrintForm::DefaultPrinter = [byDefault] { return byDefault; };
     }
 
-    void AddToDeck(const char* name, const char* set, int count)
+    void AddToDeck(const char* name, const char* set, int count, bool side = false)
     {
         Deck().Append();
+        DataModule->DeckTableSide->SetAsInteger(side ? 1 : 0);
         DataModule->DeckTableName->SetAsString(name);
         DataModule->DeckTableSet->SetAsString(set);
         DataModule->DeckTableCount->SetAsInteger(count);
@@ -85,7 +86,7 @@ TEST_F(PrintFormTest, TheFormAsDesigned)
     ASSERT_TRUE(PrintForm);
     TPrintForm& f = *PrintForm;
     EXPECT_EQ(f.windowTitle(), Q("Печать карт"));
-    EXPECT_EQ(f.size(), QSize(336, 289));
+    EXPECT_EQ(f.size(), QSize(336, 315));
     const struct {
         QWidget* Control;
         QRect Geometry;
@@ -104,7 +105,8 @@ TEST_F(PrintFormTest, TheFormAsDesigned)
         {f.SelectPageRadio, {12, 60, 85, 17}, "&Страницы   с:"},
         {f.SelectStartEdit, {104, 58, 41, 21}, ""},
         {f.SelectEndEdit, {172, 58, 41, 21}, ""},
-        {f.BackSideCheck, {16, 268, 229, 17}, "Печатать ру&башки карт"},
+        {f.PartCombo, {104, 266, 145, 21}, ""},
+        {f.BackSideCheck, {16, 294, 229, 17}, "Печатать ру&башки карт"},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.Control->objectName().toStdString());
@@ -142,7 +144,7 @@ TEST_F(PrintFormTest, TheFormAsDesigned)
     // Tab order through the form: down the left column, then the buttons.
     const QList<QWidget*> order{f.PrinterCombo,    f.PrinterSetupButton, f.AllPageRadio,    f.SelectPageRadio,
                                 f.SelectStartEdit, f.SelectEndEdit,      f.ColorPrintCheck, f.SmallSizeCheck,
-                                f.BackSideCheck,   f.OkButton,           f.CancelButton};
+                                f.PartCombo,       f.BackSideCheck,      f.OkButton,        f.CancelButton};
     auto nextTabStop = [](QWidget* w) {
         do
             w = w->nextInFocusChain();
@@ -246,6 +248,36 @@ TEST_F(PrintFormTest, EveryControlHasItsOwnMnemonic)
         keys << f.GroupBox3->title().mid(f.GroupBox3->title().indexOf('&') + 1, 1).toLower();
         EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()).size(), keys.size()) << keys.join(",").toStdString();
         f.CancelButton->click();
+    });
+    Trigger(Form->aPrint);
+}
+
+// "Какие карты": the main deck, the sideboard or both; the page count follows and the
+// choice is kept for the next run.
+TEST_F(PrintFormTest, TheMainDeckTheSideboardOrBoth)
+{
+    AddToDeck("Shock", "7E", 60);
+    AddToDeck("Counterspell", "7E", 15, true);
+    OnOpen<TPrintForm>([](TPrintForm& f) {
+        const int perPage = f.CardOnPageCountLabel->text().toInt();
+        ASSERT_GT(perPage, 0);
+        auto pages = [&](int cards) { return Q("%1").arg((cards + perPage - 1) / perPage); };
+        EXPECT_EQ(f.PartCombo->currentIndex(), 0);
+        EXPECT_EQ(f.PageCountLabel->text(), pages(60));
+        EXPECT_EQ(f.PartLabel->text(), Q("&Какие карты:"));
+        f.PartCombo->setCurrentIndex(1);
+        emit f.PartCombo->activated(1);
+        EXPECT_EQ(f.PageCountLabel->text(), pages(15));
+        f.PartCombo->setCurrentIndex(2);
+        emit f.PartCombo->activated(2);
+        EXPECT_EQ(f.PageCountLabel->text(), pages(75));
+        f.reject();
+    });
+    Trigger(Form->aPrint);
+    EXPECT_EQ(PrintDeckPart, 2);
+    OnOpen<TPrintForm>([](TPrintForm& f) {
+        EXPECT_EQ(f.PartCombo->currentIndex(), 2);
+        f.reject();
     });
     Trigger(Form->aPrint);
 }
@@ -388,7 +420,7 @@ TEST_F(PrintFormTest, ScreenshotOfTheDialog)
     OnOpen<TPrintForm>([](TPrintForm& f) {
         QApplication::processEvents();
         const QImage shot = f.grab().toImage();
-        EXPECT_EQ(shot.size(), QSize(336, 289));
+        EXPECT_EQ(shot.size(), QSize(336, 315));
         EXPECT_TRUE(shot.save("print-dialog.png"));
         f.CancelButton->click();
     });

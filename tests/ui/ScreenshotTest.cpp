@@ -7,9 +7,13 @@
 #include "render/CardView.h"
 #include "ui/CardGridDelegate.h"
 #include "ui/Program.h"
+#include "ui/Statistic.h"
+#include "data/Settings.h"
+#include "ui/DataGrid.h"
 
 #include <QDialog>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -32,7 +36,7 @@ bool ShowTheSampleScene(TMainForm& form, TFakeDialogs& dialogs, const std::funct
     form.aOpen->trigger();
     QApplication::processEvents();
     EXPECT_TRUE(dialogs.Errors.isEmpty()) << dialogs.Errors.join("\n").toStdString();
-    EXPECT_EQ(form.DeckCardCountLabel->text(), Q("Число карт: 60"));
+    EXPECT_EQ(form.DeckCardCountLabel->text(), Q("Число карт: 60 + 15"));
     select("Lightning Angel");
     form.CardsGrid->setFocus();
     form.UpdateImageTimer->stop();
@@ -165,4 +169,44 @@ TEST_F(MainFormTest, SaveQuestionAndCardsNotFoundScreenshots)
     ASSERT_NE(text, nullptr);
     // The longest line shows whole.
     EXPECT_GE(text->viewport()->width(), text->fontMetrics().horizontalAdvance(list.split('\n')[1]));
+}
+
+// The deck with its sideboard under its heading, the statistics with the format's
+// verdict, and the last decks in "Файл".
+TEST_F(MainFormTest, SideboardVerdictAndRecentDecksScreenshots)
+{
+    if (!ShowTheSampleScene(*Form, Dialogs, [this](const char* n) { SelectCard(n); }))
+        GTEST_SKIP() << "the sample decks are not in the data store";
+    Form->resize(1000, 760);
+    QApplication::processEvents();
+    Deck().Last();
+    Form->DeckGrid->scrollToBottom();
+    QApplication::processEvents();
+    const int heading = Form->DeckGrid->HeadingRow();
+    ASSERT_EQ(heading, DataModule->DeckTable.RecordCount() - 6);
+    EXPECT_GE(Form->DeckGrid->rowViewportPosition(heading), 0) << "the heading shows";
+    const QImage shot = Form->grab().toImage();
+    EXPECT_TRUE(shot.save("deck-sideboard.png"));
+    // The heading's band is drawn: its colour differs from the cells' background.
+    const QPoint band = Form->DeckGrid->viewport()->mapTo(
+        Form.get(), QPoint(Form->DeckGrid->viewport()->width() - 4, Form->DeckGrid->rowViewportPosition(heading) + 3));
+    EXPECT_NE(shot.pixelColor(band), Form->DeckGrid->palette().color(QPalette::Base));
+
+    CreateStatisticForm(*Form);
+    ASSERT_NE(StatisticForm.data(), nullptr);
+    StatisticForm->FormShow();
+    StatisticForm->show();
+    QApplication::processEvents();
+    EXPECT_EQ(StatisticForm->VerdictLabel->text(), Q("Сайдборд: 15\nКолода допустима в формате Premodern"));
+    EXPECT_TRUE(StatisticForm->grab().toImage().save("statistics-verdict.png"));
+    DestroyStatisticForm();
+
+    RememberRecentDeck(QFile::encodeName(QString::fromUtf8(TOMELARK_BIN_DIR) + "/decks/astral-slide.mdc").toStdString());
+    RememberRecentDeck(QFile::encodeName(QString::fromUtf8(TOMELARK_BIN_DIR) + "/decks/green-red.mdc").toStdString());
+    Form->ActionsUpdate();
+    Form->FileMenu->popup(Form->mapToGlobal(QPoint(4, 24)));
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->FileMenu->isVisible());
+    EXPECT_TRUE(Form->FileMenu->grab().toImage().save("recent-decks.png"));
+    Form->FileMenu->hide();
 }

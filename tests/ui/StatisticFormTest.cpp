@@ -188,7 +188,7 @@ TEST_F(StatisticFormTest, PositionsComeBackWhenCountingFails)
 TEST_F(StatisticFormTest, LayoutShowsEveryTextWhole)
 {
     ASSERT_TRUE(StatisticForm);
-    EXPECT_EQ(StatisticForm->size(), QSize(360, 231));
+    EXPECT_EQ(StatisticForm->size(), QSize(360, 300));
     EXPECT_EQ(StatisticForm->TypeGrid->size(), QSize(162, 192));
     EXPECT_EQ(LayoutFaults(StatisticForm), "");
     // The longest label fits its column.

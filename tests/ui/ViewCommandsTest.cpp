@@ -187,7 +187,8 @@ TEST_F(ViewCommandsTest, ActionsCarryTheirCaptionsHintsShortcutsAndImages)
     EXPECT_EQ(texts(Form->ViewMenu), (QStringList{Q("Фильтрация"), "-", Q("Статистика"), "-",
                                                   Q("Показывать колоду"), "-", Q("Параметры...")}));
     EXPECT_EQ(texts(Form->DeckPopupMenu),
-              (QStringList{Q("Согласовать со списком"), Q("Добавить карту"), Q("Удалить карту")}));
+              (QStringList{Q("Согласовать со списком"), Q("Добавить карту"), Q("Удалить карту"), Q("В сайдборд")}));
+    EXPECT_EQ(Form->miMoveDeckPart->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_B));
     EXPECT_EQ(Form->BasePopupMenu->defaultAction(), Form->miAddToDeck);
     EXPECT_EQ(texts(Form->PicturePopupMenu), (QStringList{Q("Сохранить картинку"), Q("Копировать картинку")}));
     EXPECT_EQ(Form->windowTitle(), Q("Tomelark ") + Q(TOMELARK_VERSION));
