@@ -84,12 +84,12 @@ TCard HostileText(size_t bytes, bool symbolsOnly)
     return c;
 }
 
-void DrawInto(benchmark::State& state, const TCard& card, int w, int h)
+void DrawInto(benchmark::State& state, const TCard& card, int w, int h, const TDrawOptions& options = ScreenDrawOptions())
 {
     QImage picture(w, h, QImage::Format_RGB888);
     for (auto _ : state) {
         TCanvas canvas(picture);
-        DrawCard(card, canvas, TRect{0, 0, w, h});
+        DrawCard(card, canvas, TRect{0, 0, w, h}, options);
         benchmark::DoNotOptimize(picture.constBits());
     }
 }
@@ -108,9 +108,7 @@ void BM_HostileSymbols10K_300x433(benchmark::State& s) { DrawInto(s, HostileText
 // The cell of a page bitmap (58 x 82 mm at 300 dpi), drawn as a print run draws it.
 void DrawPrinted(benchmark::State& state, const TCard& card)
 {
-    IsPrinting = true;
-    DrawInto(state, card, 685, 969);
-    IsPrinting = false;
+    DrawInto(state, card, 685, 969, PrintDrawOptions(false));
 }
 void BM_PlainCreature_685x969_Printing(benchmark::State& s) { DrawPrinted(s, PlainCreature()); }
 void BM_LongText_685x969_Printing(benchmark::State& s) { DrawPrinted(s, LongText()); }

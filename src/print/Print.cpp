@@ -356,6 +356,10 @@ void TPrintRun::PrintCards()
     if (ToBitmapFiles)
         paintWhite();
 
+    // What the cards are drawn with: the settings' language and reminders, for paper,
+    // in grey when the run prints grey.
+    const TDrawOptions options = PrintDrawOptions(PrintGrayscale);
+
     // 4. From here on the completion runs in every case.
     IsPrinting = true;
     if (Feedback)
@@ -419,7 +423,7 @@ void TPrintRun::PrintCards()
                         throw EError(W("Не найдена карта ") + key.Name + " [" + key.Set + "]");
                     data.ReadCard(card);
                 }
-                DrawCard(card, *canvas, place.Card);
+                DrawCard(card, *canvas, place.Card, options);
 
                 // The cutting frame, one logical unit wide. On a page bitmap it lies on
                 // the cell's own outermost pixels: along the cell's far edges it would

@@ -5,7 +5,8 @@
 // left to right, then top to bottom, and go to a printer (any QPrinter: an installed
 // printer or a PDF file) or to page bitmaps of 5 x 5 cells at 300 dpi, written as
 // Windows bitmap files. Each cell's outline is the cutting frame; the card face comes
-// from DrawCard, with IsPrinting set for the whole run.
+// from DrawCard with the print run's drawing options (for paper, grey as the run
+// prints); IsPrinting is set for the whole run, so that the window waits.
 //
 // All layout lengths are tenths of a millimetre. Printer pages are drawn through the
 // canvas in its metric mapping (0.1 mm, y upwards from the printable area's top-left

@@ -154,6 +154,11 @@ public:
     QImage CopyDeviceArea(const TRect& deviceRect) const;
 
     std::vector<TDrawRecord>* Recorder = nullptr;
+    // What the drawing is for, as the caller says (DrawCard sets them from its
+    // options): paper (symbols and small pictures drawn directly at the output's
+    // resolution, never smoothed through a picture) and the grey print version.
+    bool Paper = false;
+    bool Grey = false;
 
 private:
     void Init(QPaintDevice& device);

@@ -340,8 +340,51 @@ TSize DrawCaption(TCanvas& canvas, const TRect& rect, std::string_view text, int
     return TSize{ext.cx + 4, ext.cy};
 }
 
-void DrawCardFace(const TCard& cardIn, TCanvas& canvas, const TRect& rect, const std::string& fullName)
+TDrawOptions ScreenDrawOptions()
 {
+    TDrawOptions o;
+    o.TextType = CardTextType;
+    o.Reminders = DrawReminderText;
+    return o;
+}
+
+TDrawOptions PrintDrawOptions(bool grey)
+{
+    TDrawOptions o = ScreenDrawOptions();
+    o.Paper = true;
+    o.Grey = grey;
+    return o;
+}
+
+namespace {
+// The canvas says what the drawing is for while a card is drawn on it.
+class TCanvasPurpose {
+public:
+    TCanvasPurpose(TCanvas& canvas, const TDrawOptions& options)
+        : FCanvas(canvas), FPaper(canvas.Paper), FGrey(canvas.Grey)
+    {
+        canvas.Paper = options.Paper;
+        canvas.Grey = options.Grey;
+    }
+    ~TCanvasPurpose()
+    {
+        FCanvas.Paper = FPaper;
+        FCanvas.Grey = FGrey;
+    }
+    TCanvasPurpose(const TCanvasPurpose&) = delete;
+    TCanvasPurpose& operator=(const TCanvasPurpose&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    bool FPaper, FGrey;
+};
+} // namespace
+
+void DrawCardFace(const TCard& cardIn, TCanvas& canvas, const TRect& rect, const std::string& fullName,
+                  const TDrawOptions& options)
+{
+    TCanvasPurpose purpose(canvas, options);
+    const uint8_t textType = options.TextType;
     TCard card = cardIn;
     if (card.Name.empty())
         card.Name = "?";
@@ -354,7 +397,7 @@ void DrawCardFace(const TCard& cardIn, TCanvas& canvas, const TRect& rect, const
     }
     TFace f{r.Left, r.Top, r.Right, r.Bottom, (r.Right - r.Left) / 300.0, (r.Top - r.Bottom) / 433.0};
 
-    const bool greyPrint = IsPrinting && PrintGrayscale;
+    const bool greyPrint = options.Grey;
 
     // Frame and art, composed at the frame picture's size and stretched once.
     QImage composed = ComposedPicture(card, fullName);
@@ -390,11 +433,11 @@ void DrawCardFace(const TCard& cardIn, TCanvas& canvas, const TRect& rect, const
     title.Right += cost.cx - f.X(2);
     title.Top += f.Y(3);
     SetCaptionFont(canvas, f.X(16), fsBold);
-    DrawCaption(canvas, title, CardTextType == 0 ? card.NameR : card.Name, 0);
+    DrawCaption(canvas, title, textType == 0 ? card.NameR : card.Name, 0);
 
     // Type line.
     SetCaptionFont(canvas, f.X(16), fsBold);
-    DrawCaption(canvas, f.TypeBand(w), CardTextType == 0 ? card.TypeR : card.Type, 0);
+    DrawCaption(canvas, f.TypeBand(w), textType == 0 ? card.TypeR : card.Type, 0);
 
     // Power and toughness.
     SetCaptionFont(canvas, f.X(24), fsBold);
@@ -403,10 +446,10 @@ void DrawCardFace(const TCard& cardIn, TCanvas& canvas, const TRect& rect, const
         p = DrawCaption(canvas, f.PowerBand(), card.PwrTgh, 2).cx;
 
     // The bottom line: name and type in the other language.
-    if (CardTextType != 2) {
+    if (textType != 2) {
         SetCaptionFont(canvas, f.X(12), fsBold);
         std::string first, second;
-        if (CardTextType == 1) {
+        if (textType == 1) {
             first = card.NameR != card.Name ? card.NameR : std::string();
             second = card.TypeR;
         } else {
@@ -433,19 +476,19 @@ void DrawCardFace(const TCard& cardIn, TCanvas& canvas, const TRect& rect, const
         // A card whose rules text has no Russian yet shows its English rules and
         // flavour text rather than an empty or half-empty text box.
         const bool english =
-            CardTextType == 2 || (card.TextR.empty() && (card.FlavorR.empty() || !card.Text.empty()));
+            textType == 2 || (card.TextR.empty() && (card.FlavorR.empty() || !card.Text.empty()));
         const std::string& rules = english ? card.Text : card.TextR;
         const std::string& flavour = english ? card.Flavor : card.FlavorR;
         const std::string prepared =
-            PrepareRulesText(rules, CardTextType == 0 && !english ? card.NameR : card.Name, DrawReminderText);
+            PrepareRulesText(rules, textType == 0 && !english ? card.NameR : card.Name, options.Reminders);
         LayoutRulesText(canvas, f.RulesArea(), prepared, flavour);
     }
 }
 
-void DrawCard(TCard card, TCanvas& canvas, const TRect& rect)
+void DrawCard(TCard card, TCanvas& canvas, const TRect& rect, const TDrawOptions& options)
 {
     if (card.Name.find('/') == std::string::npos) {
-        DrawCardFace(card, canvas, rect, std::string());
+        DrawCardFace(card, canvas, rect, std::string(), options);
         return;
     }
     // A split card: both halves side by side on a sheet turned sideways, first half
@@ -461,7 +504,7 @@ void DrawCard(TCard card, TCanvas& canvas, const TRect& rect)
     sheet.setDotsPerMeterY(RoundSaturated(canvas.DpiY() / 0.0254));
     // The strip between the halves: the card's black border, or paper white when
     // printing in grey.
-    sheet.fill(IsPrinting && PrintGrayscale ? Qt::white : Qt::black);
+    sheet.fill(options.Grey ? Qt::white : Qt::black);
     auto [first, second] = SplitCard(card);
     // The card base gives a split card one colour code for the whole card ("Z" for
     // Fire/Ice); split as it is, the second half would have no frame at all. A code
@@ -481,11 +524,12 @@ void DrawCard(TCard card, TCanvas& canvas, const TRect& rect)
         TCanvas sc(sheet, canvas.DpiX(), canvas.DpiY());
         sc.Recorder = canvas.Recorder; // the halves' draw calls, in the sheet's pixels
         const int half = RoundSaturated(0.495 * ws);
-        DrawCardFace(first, sc, TRect{0, 0, half, hs}, card.Name);
-        DrawCardFace(second, sc, TRect{ws - half, 0, ws, hs}, card.Name);
+        DrawCardFace(first, sc, TRect{0, 0, half, hs}, card.Name, options);
+        DrawCardFace(second, sc, TRect{ws - half, 0, ws, hs}, card.Name, options);
     }
     QImage turned;
     RotateLeft90(sheet, turned);
+    TCanvasPurpose purpose(canvas, options);
     canvas.StretchDraw(rect, turned, true);
 }
 

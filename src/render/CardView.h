@@ -21,9 +21,22 @@
 // The picture buffer the main window draws the current card into: a 24-bit bitmap of
 // 300 x 433 pixels unless SetPictureSize changed it. Lives for the whole run.
 extern QImage CardPicture;
-// Set by printing for the duration of a print job: symbols and small pictures are
-// drawn directly, and with PrintGrayscale the grey print version is drawn.
+// Set for the duration of a print job (the window does not redraw its picture
+// meanwhile). Drawing itself takes what it is for from TDrawOptions.
 extern bool IsPrinting;
+
+// Everything a card drawing depends on besides the card and the canvas.
+struct TDrawOptions {
+    uint8_t TextType = 0;  // 0 Russian names and texts, 1 English names with Russian
+                           // texts, 2 English (CardTextType)
+    bool Reminders = true; // reminder text shown (DrawReminderText)
+    bool Grey = false;     // the grey print version (paper white between split halves)
+    bool Paper = false;    // for paper: symbols and small pictures drawn directly
+};
+// The screen's options as the settings give them (language, reminders; in colour).
+TDrawOptions ScreenDrawOptions();
+// A print run's: the settings' language and reminders, paper, grey as asked.
+TDrawOptions PrintDrawOptions(bool grey);
 // How many device pixels the black shadow of a caption reaches right and down.
 extern int CaptionShadowWidth;
 
@@ -39,11 +52,12 @@ extern std::function<void(const std::string& message)> OnPictureError;
 // font, pen and brush are left as the drawing last set them. In the language modes
 // with Russian texts, a card whose rules text has no Russian yet (TextR empty while
 // Text is not, or no Russian text at all) shows its English rules and flavour text.
-void DrawCard(TCard card, TCanvas& canvas, const TRect& rect);
+void DrawCard(TCard card, TCanvas& canvas, const TRect& rect, const TDrawOptions& options);
 
 // Draws one face; `fullName` is the name of the split card the face belongs to, or
 // empty.
-void DrawCardFace(const TCard& card, TCanvas& canvas, const TRect& rect, const std::string& fullName);
+void DrawCardFace(const TCard& card, TCanvas& canvas, const TRect& rect, const std::string& fullName,
+                  const TDrawOptions& options);
 
 // The two halves of a split card: Name, Color, Type, Cost, NameR and TypeR split at
 // the first "/", Text, TextR, Flavor and FlavorR at the first " // "; a field without its separator

@@ -205,7 +205,7 @@ TSize DrawSymbols(TCanvas& canvas, const TRect& rect, std::string_view codes, in
     const int32_t start = x;
     const int32_t y = Up(canvas, rect.Top, (cy2 - h0) / 2);
 
-    const bool greyPrint = IsPrinting && PrintGrayscale;
+    const bool greyPrint = canvas.Grey;
     for (int32_t k = 0; k < n; ++k) {
         const std::string& code = symbols[size_t(leftwards ? n - 1 - k : k)];
         const TManaSymbol sym = GetManaSymbol(code[0]);
@@ -282,6 +282,7 @@ bool DrawSmoothed(TCanvas& canvas, const TRect& rect, const TRect& area, Fn&& dr
     layer.fill(Qt::transparent);
     {
         TCanvas bc(layer, canvas.DpiX(), canvas.DpiY());
+        bc.Grey = canvas.Grey;
         bc.SetMapMode(canvas.MapMode());
         // The layer shows the part `a` of the whole doubled rectangle.
         const TPoint origin{-2 * (a.Left - d.Left), -2 * (a.Top - d.Top)};
@@ -332,7 +333,7 @@ bool DrawSmoothed(TCanvas& canvas, const TRect& rect, const TRect& area, Fn&& dr
 TSize DrawSymbolsSmooth(TCanvas& canvas, const TRect& rect, std::string_view codes, int align,
                         bool measureOnly)
 {
-    if (measureOnly || IsPrinting || !canvas.Image())
+    if (measureOnly || canvas.Paper || !canvas.Image())
         return DrawSymbols(canvas, rect, codes, align, measureOnly);
     const TSize m = DrawSymbols(canvas, rect, codes, align, true);
     if (m.cx == 0 || m.cy == 0)
@@ -361,7 +362,7 @@ TSize DrawSymbolsSmooth(TCanvas& canvas, const TRect& rect, std::string_view cod
 
 void DrawPictureSmooth(TCanvas& canvas, const TRect& rect, const QImage& picture)
 {
-    if (IsPrinting || !canvas.Image()) {
+    if (canvas.Paper || !canvas.Image()) {
         canvas.StretchDraw(rect, picture, true);
         return;
     }

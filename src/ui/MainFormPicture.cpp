@@ -97,7 +97,7 @@ void TMainForm::UpdateImageCardNow()
         const int fallbacks = EncyclopediaArtFallbacks;
         {
             TCanvas canvas(CardPicture);
-            DrawCard(CurrentCard, canvas, TRect{0, 0, CardPicture.width(), CardPicture.height()});
+            DrawCard(CurrentCard, canvas, TRect{0, 0, CardPicture.width(), CardPicture.height()}, ScreenDrawOptions());
         }
         DrawnCardKey = key;
         ++DrawCount;
@@ -149,7 +149,7 @@ void TMainForm::aCopyImageExecute(int tag)
         canvas.BrushColor = Qt::white;
         canvas.PenColor = Qt::black;
         canvas.FillRect(TRect{0, 0, CardPicture.width(), CardPicture.height()});
-        DrawCard(CurrentCard, canvas, TRect{0, 0, CardPicture.width(), CardPicture.height()});
+        DrawCard(CurrentCard, canvas, TRect{0, 0, CardPicture.width(), CardPicture.height()}, ScreenDrawOptions());
     }
     {
         QImage reduced(kSavedPictureWidth, kSavedPictureHeight, kBitmap24Format);

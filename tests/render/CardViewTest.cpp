@@ -637,7 +637,7 @@ TEST(CardViewPicture, DrawsIntoAMetricRectangle)
         canvas.SetMapMode(TMapMode::Metric);
         TCard card = Creature();
         card.Color = "R";
-        DrawCard(card, canvas, TRect{100, -100, 100 + 570, -100 - 810});
+        DrawCard(card, canvas, TRect{100, -100, 100 + 570, -100 - 810}, rendertest::TestOptions());
         EXPECT_EQ(canvas.MapMode(), TMapMode::Metric);
     }
     // 10 mm = 118 px from the left and top; the card is 57 x 81 mm = 673 x 957 px.
@@ -664,7 +664,7 @@ TEST(CardViewPicture, UndecodableFrameIsReportedOnceAndDrawnGrey)
     TCanvas canvas(img);
     for (int i = 0; i < 3; ++i) {
         img.fill(Qt::black);
-        EXPECT_NO_THROW(DrawCard(card, canvas, TRect{0, 0, 300, 433}));
+        EXPECT_NO_THROW(DrawCard(card, canvas, TRect{0, 0, 300, 433}, rendertest::TestOptions()));
         EXPECT_EQ(img.pixelColor(6, 216), QColor(128, 128, 128));
     }
     OnPictureError = nullptr;
@@ -673,7 +673,7 @@ TEST(CardViewPicture, UndecodableFrameIsReportedOnceAndDrawnGrey)
         << reports[0];
     EXPECT_EQ(canvas.MapMode(), TMapMode::Pixels);
     card.Color = "G";
-    EXPECT_NO_THROW(DrawCard(card, canvas, TRect{0, 0, 300, 433}));
+    EXPECT_NO_THROW(DrawCard(card, canvas, TRect{0, 0, 300, 433}, rendertest::TestOptions()));
 }
 
 // A page device that cannot be read back (here a PDF writer, as a printer): the face is
@@ -691,7 +691,7 @@ TEST(CardViewPicture, DrawsOnAPageDevice)
         std::vector<TDrawRecord> rec;
         canvas.Recorder = &rec;
         IsPrinting = true;
-        DrawCard(Creature(), canvas, TRect{25, -30, 25 + 570, -30 - 810});
+        DrawCard(Creature(), canvas, TRect{25, -30, 25 + 570, -30 - 810}, rendertest::TestOptions());
         IsPrinting = false;
         const std::vector<TDrawRecord> white = WhiteTexts(rec);
         ASSERT_FALSE(white.empty());
@@ -699,4 +699,53 @@ TEST(CardViewPicture, DrawsOnAPageDevice)
         EXPECT_NEAR(white[0].device.Left, (25 + 19 * 570 / 300.0) * 600 / 254, 3);
     }
     EXPECT_GT(QFileInfo(path).size(), 1000);
+}
+
+// A drawing depends on its options, never on the settings behind them: the language,
+// the reminders, the grey print and paper come in as values.
+TEST(CardViewOptions, TheOptionsNotTheSettingsDecide)
+{
+    TTestStore store;
+    TRenderSettings saved;
+    TCard card = Creature();
+    card.NameR = Utf8ToWin1251("Медведи Гризли");
+    card.Text = "Trample #(reminder)#";
+    card.TextR = Utf8ToWin1251("Пробивной удар #(напоминание)#");
+    auto draw = [&](const TDrawOptions& options) {
+        QImage img(300, 433, QImage::Format_RGB888);
+        img.fill(Qt::white);
+        TCanvas canvas(img);
+        DrawCard(card, canvas, TRect{0, 0, 300, 433}, options);
+        EXPECT_FALSE(canvas.Paper); // the canvas is given back as it was
+        return img;
+    };
+    TDrawOptions english;
+    english.TextType = 2;
+    english.Reminders = false;
+    CardTextType = 2;
+    DrawReminderText = false;
+    IsPrinting = false;
+    PrintGrayscale = false;
+    const QImage before = draw(english);
+    // Other settings, the same options: the same picture.
+    CardTextType = 0;
+    DrawReminderText = true;
+    IsPrinting = true;
+    PrintGrayscale = true;
+    EXPECT_EQ(draw(english), before);
+    // Each option shows.
+    TDrawOptions russian = english;
+    russian.TextType = 0;
+    EXPECT_NE(draw(russian), before);
+    TDrawOptions reminders = english;
+    reminders.Reminders = true;
+    EXPECT_NE(draw(reminders), before);
+    TDrawOptions grey = english;
+    grey.Grey = grey.Paper = true;
+    EXPECT_NE(draw(grey), before);
+    // The screen's options are the settings' language and reminders, in colour.
+    EXPECT_EQ(ScreenDrawOptions().TextType, 0);
+    EXPECT_TRUE(ScreenDrawOptions().Reminders);
+    EXPECT_FALSE(ScreenDrawOptions().Grey || ScreenDrawOptions().Paper);
+    EXPECT_TRUE(PrintDrawOptions(true).Grey && PrintDrawOptions(true).Paper);
 }

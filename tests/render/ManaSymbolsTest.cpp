@@ -18,6 +18,7 @@ struct TSymbolCanvas {
         Image.fill(Qt::white);
         Canvas = std::make_unique<TCanvas>(Image);
         Canvas->Recorder = &Rec;
+        rendertest::SetTestPurpose(*Canvas);
         Canvas->SetMapMode(TMapMode::Metric);
         Canvas->Font.Name = "Georgia";
         Canvas->Font.Height = 50;

@@ -25,6 +25,24 @@
 
 namespace rendertest {
 
+// The drawing options the tests' settings stand for: their language and reminders,
+// and with IsPrinting set, for paper (and grey with PrintGrayscale).
+inline TDrawOptions TestOptions()
+{
+    TDrawOptions o;
+    o.TextType = CardTextType;
+    o.Reminders = DrawReminderText;
+    o.Paper = IsPrinting;
+    o.Grey = IsPrinting && PrintGrayscale;
+    return o;
+}
+// A canvas for what the tests' settings stand for (symbols drawn directly on paper).
+inline void SetTestPurpose(TCanvas& canvas)
+{
+    canvas.Paper = IsPrinting;
+    canvas.Grey = IsPrinting && PrintGrayscale;
+}
+
 // Registers the symbol font (from the data store beside the program, else from the
 // sources) and the substitutes of the text fonts, once per process.
 inline void EnsureFonts()
@@ -173,7 +191,7 @@ inline QImage Render(const TCard& card, int w, int h, std::vector<TDrawRecord>* 
     img.fill(Qt::white);
     TCanvas canvas(img);
     canvas.Recorder = rec;
-    DrawCard(card, canvas, TRect{0, 0, w, h});
+    DrawCard(card, canvas, TRect{0, 0, w, h}, rendertest::TestOptions());
     return img;
 }
 

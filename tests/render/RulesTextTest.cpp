@@ -25,6 +25,7 @@ struct TTextCanvas {
         Image.fill(Qt::white);
         Canvas = std::make_unique<TCanvas>(Image);
         Canvas->Recorder = &Rec;
+        rendertest::SetTestPurpose(*Canvas);
         Canvas->SetMapMode(TMapMode::Metric);
         Canvas->Font.Height = height;
     }

@@ -25,7 +25,7 @@ QImage Draw(const TCard& card)
     QImage picture(300, 433, QImage::Format_RGB888);
     picture.fill(Qt::white);
     TCanvas canvas(picture);
-    DrawCard(card, canvas, TRect{0, 0, 300, 433});
+    DrawCard(card, canvas, TRect{0, 0, 300, 433}, rendertest::TestOptions());
     return picture;
 }
 

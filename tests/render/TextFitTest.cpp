@@ -91,7 +91,7 @@ TEST_P(TextFit, EveryCardsTextFitsItsBox)
         {
             TCanvas canvas(picture);
             canvas.Recorder = &rec;
-            DrawCard(card, canvas, TRect{0, 0, c.Width, c.Height});
+            DrawCard(card, canvas, TRect{0, 0, c.Width, c.Height}, rendertest::TestOptions());
         }
         const std::vector<TDrawRecord> calls = RulesCalls(rec, area);
         ++cards;
@@ -154,7 +154,7 @@ TEST_P(TextFit, EveryCardsTextFitsItsBox)
             {
                 TCanvas canvas(picture);
                 canvas.Recorder = &stepped;
-                DrawCard(card, canvas, TRect{0, 0, c.Width, c.Height});
+                DrawCard(card, canvas, TRect{0, 0, c.Width, c.Height}, rendertest::TestOptions());
             }
             RulesTextStepByStep = false;
             const std::vector<TDrawRecord> a = RulesCalls(rec, area), b = RulesCalls(stepped, area);

@@ -144,8 +144,6 @@ int RunRender(const std::vector<std::string>& argsIn)
     ArtImageType = art;
     if (!mainDir.empty())
         MainDir = mainDir;
-    PrintGrayscale = grey;
-    IsPrinting = grey;
 
     TCard card;
     if (FindCard(*data, name, set, version)) {
@@ -160,9 +158,9 @@ int RunRender(const std::vector<std::string>& argsIn)
     picture.fill(Qt::white);
     {
         TCanvas canvas(picture);
-        DrawCard(card, canvas, TRect{0, 0, w, h});
+        // The grey print is a print run's drawing: for paper.
+        DrawCard(card, canvas, TRect{0, 0, w, h}, grey ? PrintDrawOptions(true) : ScreenDrawOptions());
     }
-    IsPrinting = false;
     if (!picture.save(QString::fromStdString(out), "PNG"))
         throw Exception("Cannot write the picture file " + Utf8ToWin1251(out));
     return 0;
