@@ -281,6 +281,170 @@ void TPrintRun::CheckDeckCards()
     data.UnlockDataSet(deck);
 }
 
+// ---------------------------------------------------------------------------------------
+// Where the pages go: page bitmaps saved one by one, or a printer's document (a PDF file
+// put in place only when the job ends well). The slot walk of PrintCards draws into
+// the sink's canvas and tells it when a page is full and when the run ends.
+
+namespace {
+
+class TPageSink {
+public:
+    virtual ~TPageSink() = default;
+    // The canvas of the page being drawn (a printer's document begins at its first
+    // card: a job that would draw none never starts, so no blank sheet comes out).
+    virtual TCanvas& PageCanvas() = 0;
+    // Page `page` is full; the next one begins.
+    virtual void NextPage(int32_t page) = 0;
+    // False once the job has been aborted.
+    virtual bool GoOn() { return true; }
+    // How far in from a cell's far edges its frame runs (device units).
+    virtual int32_t FrameInset() const = 0;
+    // The run ends (`page` the last one begun); every step runs, errors into `error`.
+    virtual void Finish(std::exception_ptr& error, bool anyUsed, bool pageUsed, int32_t page) = 0;
+};
+
+class TBitmapPages : public TPageSink {
+public:
+    explicit TBitmapPages(TPrintRun& run) : FRun(run)
+    {
+        FSheet = QImage(BitmapPixels(run.CellWidth) * run.BmpColumns, BitmapPixels(run.CellHeight) * run.BmpRows,
+                        kBitmap24Format);
+        if (FSheet.isNull())
+            throw EError(W("Недостаточно памяти для страницы"));
+        const int dotsPerMeter = RoundSaturated(kBitmapDpi / 0.0254);
+        FSheet.setDotsPerMeterX(dotsPerMeter);
+        FSheet.setDotsPerMeterY(dotsPerMeter);
+        FCanvas = std::make_unique<TCanvas>(FSheet, kBitmapDpi, kBitmapDpi);
+        PaintWhite();
+    }
+    TCanvas& PageCanvas() override { return *FCanvas; }
+    void NextPage(int32_t page) override
+    {
+        Save(page);
+        PaintWhite();
+    }
+    int32_t FrameInset() const override { return 1; }
+    void Finish(std::exception_ptr& error, bool anyUsed, bool pageUsed, int32_t page) override
+    {
+        CompletionStep(error, [&] {
+            if (anyUsed && pageUsed)
+                Save(page);
+        });
+        // The message tells where the pages are: not after a run that failed.
+        CompletionStep(error, [&] {
+            if (anyUsed && !error && FRun.Feedback)
+                FRun.Feedback->Message(FRun.EndMessage());
+        });
+        FCanvas.reset();
+        FSheet = QImage();
+    }
+
+private:
+    // A blank page: white brush and pen over the whole picture, through the canvas
+    // that draws on it.
+    void PaintWhite()
+    {
+        FCanvas->BrushClear = false;
+        FCanvas->BrushColor = Qt::white;
+        FCanvas->PenColor = Qt::white;
+        FCanvas->FillRect(TRect{0, 0, FSheet.width(), FSheet.height()});
+    }
+    void Save(int32_t page)
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(FRun.PageFolder(), ec);
+        const std::string path = FRun.PageFileName(page);
+        const QByteArray bytes = EncodeBmp(FSheet);
+        WriteFileReplacing(path, std::string_view(bytes.constData(), size_t(bytes.size())));
+        FRun.SavedFiles.push_back(path);
+    }
+
+    TPrintRun& FRun;
+    QImage FSheet;
+    std::unique_ptr<TCanvas> FCanvas;
+};
+
+class TPrinterPages : public TPageSink {
+public:
+    TPrinterPages(TPrintRun& run, const std::string& title) : FRun(run)
+    {
+        if (!run.Printer)
+            throw EError(W("Принтер не выбран"));
+        FPrinter = run.Printer;
+        if (FPrinter->printerState() == QPrinter::Active)
+            FPrinter->abort();
+        // The job carries the deck's name (the queue and the printer's panel show it).
+        FPrinter->setDocName(Win1251ToQString(title));
+        // A PDF file is written beside its target and put in place only when the job
+        // ends well, so a failed or empty job leaves no file, and an older file stays.
+        if (FPrinter->outputFormat() == QPrinter::PdfFormat) {
+            FPdfTarget = FPrinter->outputFileName();
+            if (FPdfTarget.isEmpty())
+                throw EError(W("Не задан файл PDF"));
+            FPdfFile.emplace(QFile::encodeName(FPdfTarget).toStdString());
+            FPrinter->setOutputFileName(QFile::decodeName(FPdfFile->TempPath().c_str()));
+        }
+    }
+    ~TPrinterPages() override { Restore(); }
+    TCanvas& PageCanvas() override
+    {
+        if (!FCanvas) {
+            FCanvas = std::make_unique<TCanvas>(*FPrinter, FPrinter->resolution(), FPrinter->resolution());
+            if (!FCanvas->Painter().isActive()) {
+                FCanvas.reset();
+                throw EError(W("Не удалось начать печать на принтере ") + QStringToWin1251(FPrinter->printerName()));
+            }
+            FCanvas->SetMapMode(TMapMode::Metric);
+        }
+        return *FCanvas;
+    }
+    void NextPage(int32_t) override
+    {
+        if (!FPrinter->newPage())
+            throw EError(W("Не удалось начать новую страницу на принтере"));
+    }
+    bool GoOn() override { return FRun.PrintAbortProc(); }
+    int32_t FrameInset() const override { return 0; }
+    void Finish(std::exception_ptr& error, bool anyUsed, bool, int32_t) override
+    {
+        CompletionStep(error, [&] {
+            const bool aborted = FPrinter->printerState() == QPrinter::Aborted;
+            if (FCanvas && anyUsed && !aborted) {
+                FCanvas->Painter().end();
+                FCanvas.reset();
+                if (FPrinter->printerState() == QPrinter::Error)
+                    throw EError(W("Ошибка печати на принтере ") + QStringToWin1251(FPrinter->printerName()));
+                if (FPdfFile)
+                    FPdfFile->Commit();
+            } else if (FCanvas) {
+                // The job was cancelled: no sheet comes out.
+                FPrinter->abort();
+                FCanvas.reset();
+            }
+        });
+        FCanvas.reset();
+        Restore();
+    }
+
+private:
+    void Restore()
+    {
+        if (FPdfFile) {
+            FPrinter->setOutputFileName(FPdfTarget);
+            FPdfFile.reset(); // removes the temporary file unless it was put in place
+        }
+    }
+
+    TPrintRun& FRun;
+    QPrinter* FPrinter = nullptr;
+    std::unique_ptr<TCanvas> FCanvas;
+    std::optional<TReplacingFile> FPdfFile;
+    QString FPdfTarget;
+};
+
+} // namespace
+
 void TPrintRun::PrintCards()
 {
     TData& data = DeckModule();
@@ -301,60 +465,12 @@ void TPrintRun::PrintCards()
     const int32_t last = SelectPages ? RangeEnd : LastPage;
     SavedFiles.clear();
 
-    // 3. The output.
-    QImage sheet;
-    std::unique_ptr<TCanvas> canvas;
-    std::optional<TReplacingFile> pdfFile;
-    QString pdfTarget;
-    if (ToBitmapFiles) {
-        sheet = QImage(BitmapPixels(CellWidth) * BmpColumns, BitmapPixels(CellHeight) * BmpRows, kBitmap24Format);
-        if (sheet.isNull())
-            throw EError(W("Недостаточно памяти для страницы"));
-        const int dotsPerMeter = RoundSaturated(kBitmapDpi / 0.0254);
-        sheet.setDotsPerMeterX(dotsPerMeter);
-        sheet.setDotsPerMeterY(dotsPerMeter);
-        canvas = std::make_unique<TCanvas>(sheet, kBitmapDpi, kBitmapDpi);
-    } else {
-        if (!Printer)
-            throw EError(W("Принтер не выбран"));
-        if (Printer->printerState() == QPrinter::Active)
-            Printer->abort();
-        // The job carries the deck's name (the queue and the printer's panel show it).
-        Printer->setDocName(Win1251ToQString(DeckJobTitle(data)));
-        // A PDF file is written beside its target and put in place only when the job
-        // ends well, so a failed or empty job leaves no file, and an older file stays.
-        if (Printer->outputFormat() == QPrinter::PdfFormat) {
-            pdfTarget = Printer->outputFileName();
-            if (pdfTarget.isEmpty())
-                throw EError(W("Не задан файл PDF"));
-            pdfFile.emplace(QFile::encodeName(pdfTarget).toStdString());
-            Printer->setOutputFileName(QFile::decodeName(pdfFile->TempPath().c_str()));
-        }
-    }
-    // The printer's document begins with its first card: a job that would draw none
-    // never starts, so no blank sheet can come out (not every print system can abort
-    // a job once it began).
-    auto beginDocument = [&] {
-        if (canvas)
-            return;
-        canvas = std::make_unique<TCanvas>(*Printer, Printer->resolution(), Printer->resolution());
-        if (!canvas->Painter().isActive()) {
-            canvas.reset();
-            throw EError(W("Не удалось начать печать на принтере ") + QStringToWin1251(Printer->printerName()));
-        }
-        canvas->SetMapMode(TMapMode::Metric);
-    };
-
-    // A blank page bitmap: white brush and pen over the whole picture, through the
-    // canvas that draws on it.
-    auto paintWhite = [&] {
-        canvas->BrushClear = false;
-        canvas->BrushColor = Qt::white;
-        canvas->PenColor = Qt::white;
-        canvas->FillRect(TRect{0, 0, sheet.width(), sheet.height()});
-    };
+    // 3. The output: page bitmaps or a printer's document.
+    std::unique_ptr<TPageSink> sink;
     if (ToBitmapFiles)
-        paintWhite();
+        sink = std::make_unique<TBitmapPages>(*this);
+    else
+        sink = std::make_unique<TPrinterPages>(*this, DeckJobTitle(data));
 
     // What the cards are drawn with: the settings' language and reminders, for paper,
     // in grey when the run prints grey.
@@ -368,50 +484,31 @@ void TPrintRun::PrintCards()
     bool anyUsed = false;
     bool pageUsed = false;
     int32_t page = 1;
-    auto savePage = [&] {
-        std::error_code ec;
-        std::filesystem::create_directories(PageFolder(), ec);
-        const std::string path = PageFileName(page);
-        const QByteArray bytes = EncodeBmp(sheet);
-        WriteFileReplacing(path, std::string_view(bytes.constData(), size_t(bytes.size())));
-        SavedFiles.push_back(path);
-    };
 
     try {
-        // 5. Geometry on the output: SlotPlace, in pixels or (printer pages, whose
-        // canvas is switched as the document begins) in the metric mapping.
-
-        // 6. The deck's entries, taken once: the deck's grid goes on showing the deck
+        // 5. The deck's entries, taken once: the deck's grid goes on showing the deck
         // while the pages are drawn.
         const std::vector<std::pair<TCardKey, int32_t>> entries = DeckEntries(data, Part);
         size_t entry = 0;
         int32_t slot = 0;
         int32_t copies = entries.empty() ? 0 : entries[0].second;
 
-        // 7. One slot a step.
+        // 6. One slot a step; each slot's place on the output is SlotPlace's.
         while (entry < entries.size()) {
             if (slot == perPage) {
                 // The rest of the deck lies beyond the range: no page is begun for it.
                 if (page >= last)
                     break;
-                if (pageUsed) {
-                    if (ToBitmapFiles) {
-                        savePage();
-                        paintWhite();
-                    } else if (!Printer->newPage()) {
-                        throw EError(W("Не удалось начать новую страницу на принтере"));
-                    }
-                }
+                if (pageUsed)
+                    sink->NextPage(page);
                 slot = 0;
                 ++page;
                 pageUsed = false;
             }
             if (IsBetween(page, first, last)) {
-                if (!ToBitmapFiles) {
-                    if (!PrintAbortProc())
-                        break;
-                    beginDocument();
-                }
+                if (!sink->GoOn())
+                    break;
+                TCanvas& canvas = sink->PageCanvas();
                 if (Feedback)
                     Feedback->Status(W("Идет печать страницы ") + std::to_string(page - first + 1) + W(" из ")
                                      + std::to_string(last - first + 1));
@@ -423,19 +520,19 @@ void TPrintRun::PrintCards()
                         throw EError(W("Не найдена карта ") + key.Name + " [" + key.Set + "]");
                     data.ReadCard(card);
                 }
-                DrawCard(card, *canvas, place.Card, options);
+                DrawCard(card, canvas, place.Card, options);
 
                 // The cutting frame, one logical unit wide. On a page bitmap it lies on
                 // the cell's own outermost pixels: along the cell's far edges it would
                 // fall on the next cell, and for the last column and row off the page.
                 const TRect& c = place.Cell;
-                const int32_t inner = ToBitmapFiles ? 1 : 0;
-                canvas->PenColor = Qt::black;
-                canvas->PenWidth = 1;
-                canvas->BrushClear = true;
-                canvas->Polygon({TPoint{c.Left, c.Top}, TPoint{c.Right - inner, c.Top},
-                                 TPoint{c.Right - inner, c.Bottom - inner}, TPoint{c.Left, c.Bottom - inner}});
-                canvas->BrushClear = false;
+                const int32_t inner = sink->FrameInset();
+                canvas.PenColor = Qt::black;
+                canvas.PenWidth = 1;
+                canvas.BrushClear = true;
+                canvas.Polygon({TPoint{c.Left, c.Top}, TPoint{c.Right - inner, c.Top},
+                                TPoint{c.Right - inner, c.Bottom - inner}, TPoint{c.Left, c.Bottom - inner}});
+                canvas.BrushClear = false;
                 pageUsed = true;
                 anyUsed = true;
             }
@@ -447,41 +544,9 @@ void TPrintRun::PrintCards()
         error = std::current_exception();
     }
 
-    // 8. Completion.
-    if (ToBitmapFiles) {
-        CompletionStep(error, [&] {
-            if (anyUsed && pageUsed)
-                savePage();
-        });
-        // The message tells where the pages are: not after a run that failed.
-        CompletionStep(error, [&] {
-            if (anyUsed && !error && Feedback)
-                Feedback->Message(EndMessage());
-        });
-        canvas.reset();
-        sheet = QImage();
-    } else {
-        CompletionStep(error, [&] {
-            const bool aborted = Printer->printerState() == QPrinter::Aborted;
-            if (canvas && anyUsed && !aborted) {
-                canvas->Painter().end();
-                canvas.reset();
-                if (Printer->printerState() == QPrinter::Error)
-                    throw EError(W("Ошибка печати на принтере ") + QStringToWin1251(Printer->printerName()));
-                if (pdfFile)
-                    pdfFile->Commit();
-            } else if (canvas) {
-                // The job was cancelled: no sheet comes out.
-                Printer->abort();
-                canvas.reset();
-            }
-        });
-        canvas.reset();
-        if (pdfFile) {
-            Printer->setOutputFileName(pdfTarget);
-            pdfFile.reset(); // removes the temporary file unless it was put in place
-        }
-    }
+    // 7. Completion.
+    sink->Finish(error, anyUsed, pageUsed, page);
+    sink.reset();
     CompletionStep(error, [&] {
         if (Feedback)
             Feedback->Status(W("Печать завершена"));
