@@ -193,7 +193,10 @@ void TPrintRun::UpdateLayout()
 
 void TPrintRun::Refresh()
 {
-    SetRange(RangeStart, RangeEnd);
+    if (OnRefresh)
+        OnRefresh();
+    else
+        SetRange(RangeStart, RangeEnd);
 }
 
 void TPrintRun::SetRange(int32_t start, int32_t end)
@@ -263,22 +266,31 @@ bool TPrintRun::PrintAbortProc() const
 // ---------------------------------------------------------------------------------------
 // The run.
 
-void TPrintRun::CheckDeckCards()
+std::vector<TPrintCard> TPrintRun::DeckPrintCards()
 {
     TData& data = DeckModule();
     TTable& deck = data.DeckTable;
+    std::vector<TPrintCard> cards;
     data.LockDataSet(deck);
     try {
         for (deck.First(); SkipEmptyRows(data); deck.Next()) {
+            if (!InDeckPart(data.DeckTableSide->AsInteger() != 0, Part))
+                continue;
             const TCardKey key = data.GetCardKey(deck);
+            const int32_t copies = data.DeckTableCount->AsInteger();
             if (!data.LocateCard(key.Name, key.Set, key.Version))
                 throw EError(W("Не найдена карта ") + key.Name + " [" + key.Set + "]");
+            TPrintCard card;
+            data.ReadCard(card.Card);
+            card.Copies = copies;
+            cards.push_back(std::move(card));
         }
     } catch (...) {
         data.UnlockDataSet(deck);
         throw;
     }
     data.UnlockDataSet(deck);
+    return cards;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -454,11 +466,24 @@ void TPrintRun::PrintCards()
         return;
     // Refusals before any output: a page without room for one card, a card that the
     // card base does not have (its proxy would show whatever record the base stands on).
+    if (CardsPerPage() <= 0)
+        throw EError(W("Карта не помещается на странице"));
+    std::vector<TPrintCard> cards;
+    if (PrintBackSides) {
+        // Every copy as the card back: the deck's counts, no card read.
+        for (const auto& [key, copies] : DeckEntries(data, Part))
+            cards.push_back(TPrintCard{TCard{}, copies});
+    } else {
+        cards = DeckPrintCards();
+    }
+    PrintCards(cards, DeckJobTitle(data));
+}
+
+void TPrintRun::PrintCards(const std::vector<TPrintCard>& cards, const std::string& title)
+{
     const int32_t perPage = CardsPerPage();
     if (perPage <= 0)
         throw EError(W("Карта не помещается на странице"));
-    if (!PrintBackSides)
-        CheckDeckCards();
 
     // 2. The pages to print.
     const int32_t first = SelectPages ? RangeStart : FirstPage;
@@ -470,7 +495,7 @@ void TPrintRun::PrintCards()
     if (ToBitmapFiles)
         sink = std::make_unique<TBitmapPages>(*this);
     else
-        sink = std::make_unique<TPrinterPages>(*this, DeckJobTitle(data));
+        sink = std::make_unique<TPrinterPages>(*this, title);
 
     // What the cards are drawn with: the settings' language and reminders, for paper,
     // in grey when the run prints grey.
@@ -486,12 +511,12 @@ void TPrintRun::PrintCards()
     int32_t page = 1;
 
     try {
-        // 5. The deck's entries, taken once: the deck's grid goes on showing the deck
-        // while the pages are drawn.
-        const std::vector<std::pair<TCardKey, int32_t>> entries = DeckEntries(data, Part);
+        // 5. The job's cards, read from the deck once before (the deck's grid goes on
+        // showing the deck while the pages are drawn).
+        const std::vector<TPrintCard>& entries = cards;
         size_t entry = 0;
         int32_t slot = 0;
-        int32_t copies = entries.empty() ? 0 : entries[0].second;
+        int32_t copies = entries.empty() ? 0 : entries[0].Copies;
 
         // 6. One slot a step; each slot's place on the output is SlotPlace's.
         while (entry < entries.size()) {
@@ -513,14 +538,7 @@ void TPrintRun::PrintCards()
                     Feedback->Status(W("Идет печать страницы ") + std::to_string(page - first + 1) + W(" из ")
                                      + std::to_string(last - first + 1));
                 const TSlotPlace place = SlotPlace(slot);
-                TCard card;
-                if (!PrintBackSides) {
-                    const TCardKey& key = entries[entry].first;
-                    if (!data.LocateCard(key.Name, key.Set, key.Version))
-                        throw EError(W("Не найдена карта ") + key.Name + " [" + key.Set + "]");
-                    data.ReadCard(card);
-                }
-                DrawCard(card, canvas, place.Card, options);
+                DrawCard(entries[entry].Card, canvas, place.Card, options);
 
                 // The cutting frame, one logical unit wide. On a page bitmap it lies on
                 // the cell's own outermost pixels: along the cell's far edges it would
@@ -538,7 +556,7 @@ void TPrintRun::PrintCards()
             }
             ++slot;
             if (--copies <= 0 && ++entry < entries.size())
-                copies = entries[entry].second;
+                copies = entries[entry].Copies;
         }
     } catch (...) {
         error = std::current_exception();

@@ -18,9 +18,11 @@
 // Nothing here touches QtWidgets: what the run shows (the status text, the busy
 // cursor, the end message) goes through TPrintFeedback.
 #include "Library/Common/ExtUtils.h"
+#include "data/Card.h"
 #include "data/DeckFormats.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,12 @@ public:
     virtual void Busy(bool busy) = 0;
     // A plain notice with an OK button (the page bitmaps' end message).
     virtual void Message(const std::string& text) = 0;
+};
+
+// One card of a print job and its copies.
+struct TPrintCard {
+    TCard Card;
+    int32_t Copies = 0;
 };
 
 class TPrintRun {
@@ -109,9 +117,10 @@ public:
     // total, the output, the PrintForPlayCard setting and the printer's page, then
     // runs Refresh.
     void UpdateLayout();
-    // The dialog's part of UpdateLayout: labels and the page range. Here: the range
-    // limited to the job.
-    virtual void Refresh();
+    // The end of UpdateLayout: OnRefresh when set (the dialog's labels and the page
+    // range from its edits), else the range limited to the job.
+    void Refresh();
+    std::function<void()> OnRefresh;
     // RangeStart and RangeEnd from the two numbers the user gave (an absent number
     // takes the first or last page; a start after the end is taken the other way
     // round), limited to the job.
@@ -124,6 +133,12 @@ public:
     // unlocking the deck, "Печать завершена", the cursor, IsPrinting) runs also when
     // an error interrupts the run; the error then reaches the caller.
     void PrintCards();
+    // Prints these cards, each its copies, in order: the job with its cards given (a
+    // card with an empty name prints the card back); `title` names a printer's job.
+    void PrintCards(const std::vector<TPrintCard>& cards, const std::string& title);
+    // The cards of the deck's part (Part) with at least one copy, in deck order, each
+    // read from the card base once; "Не найдена карта <name> [<set>]" for one it lacks.
+    std::vector<TPrintCard> DeckPrintCards();
     // The spooler's question during a printer job: go on (true) until the job has
     // been aborted.
     bool PrintAbortProc() const;
@@ -139,7 +154,6 @@ public:
 
 private:
     TData& DeckModule() const;
-    void CheckDeckCards();
 };
 
 // Pixels at 300 dpi for a length in tenths of a millimetre.

@@ -127,12 +127,13 @@ QString TPrintForm::BmpEntry()
 
 TPrintForm::TPrintForm(TData* data, QWidget* parent) : TDialogForm(parent, 336, 315)
 {
-    DeckData = data;
+    Run.DeckData = data;
+    Run.OnRefresh = [this] { Refresh(); };
     setObjectName(U8("PrintForm"));
     setWindowTitle(U8("Печать карт"));
     MakePdfPrinter(PdfPrinter);
     PreparePrinter(NativePrinter);
-    Printer = &NativePrinter;
+    Run.Printer = &NativePrinter;
 
     OkButton = Button(this, "OkButton", QRect(256, 8, 75, 25), "&Печать");
     CancelButton = Button(this, "CancelButton", QRect(256, 40, 75, 25), "О&тмена");
@@ -192,7 +193,7 @@ TPrintForm::TPrintForm(TData* data, QWidget* parent) : TDialogForm(parent, 336, 
     connect(SmallSizeCheck, &QCheckBox::clicked, this, [this] { Guarded([&] { SmallSizeCheckClick(); }); });
     connect(BackSideCheck, &QCheckBox::clicked, this, [this] { Guarded([&] { BackSideCheckClick(); }); });
     connect(PartCombo, &QComboBox::activated, this, [this](int) { Guarded([&] { PartComboChange(); }); });
-    connect(SelectPageRadio, &QRadioButton::toggled, this, [this](bool on) { SelectPages = on; });
+    connect(SelectPageRadio, &QRadioButton::toggled, this, [this](bool on) { Run.SelectPages = on; });
     SelectStartEdit->installEventFilter(this);
     SelectEndEdit->installEventFilter(this);
     ScaleForm(this);
@@ -206,7 +207,7 @@ TPrintForm::~TPrintForm() = default;
 
 bool TPrintForm::ToPdfFile() const
 {
-    return !ToBitmapFiles && Printer == &PdfPrinter;
+    return !Run.ToBitmapFiles && Run.Printer == &PdfPrinter;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -216,13 +217,13 @@ void TPrintForm::FormShow()
 {
     ColorPrintCheck->setChecked(!PrintGrayscale);
     SmallSizeCheck->setChecked(PrintForPlayCard);
-    PrintBackSides = false;
+    Run.PrintBackSides = false;
     BackSideCheck->setChecked(false);
     PartCombo->setCurrentIndex(std::clamp(PrintDeckPart, 0, 2));
-    Part = TDeckPart(PartCombo->currentIndex());
+    Run.Part = TDeckPart(PartCombo->currentIndex());
     SelectStartEdit->clear();
     SelectEndEdit->clear();
-    SelectPages = SelectPageRadio->isChecked();
+    Run.SelectPages = SelectPageRadio->isChecked();
     TakeRememberedOutput();
     FillPrinterList();
 }
@@ -262,22 +263,22 @@ void TPrintForm::FillPrinterList()
     PrinterCombo->setCurrentIndex(selected);
     FFilling = false;
     SetOutputFromSelection();
-    UpdateLayout();
+    Run.UpdateLayout();
 }
 
 void TPrintForm::SetOutputFromSelection()
 {
     const int index = PrinterCombo->currentIndex();
     const int last = PrinterCombo->count() - 1;
-    ToBitmapFiles = index == last;
-    PrinterSetupButton->setEnabled(!ToBitmapFiles);
-    if (ToBitmapFiles)
+    Run.ToBitmapFiles = index == last;
+    PrinterSetupButton->setEnabled(!Run.ToBitmapFiles);
+    if (Run.ToBitmapFiles)
         return;
     if (index == last - 1) {
-        Printer = &PdfPrinter;
+        Run.Printer = &PdfPrinter;
         return;
     }
-    Printer = &NativePrinter;
+    Run.Printer = &NativePrinter;
     if (NativePrinter.printerName() != CurrentPrinterName)
         NativePrinter.setPrinterName(CurrentPrinterName);
     PreparePrinter(NativePrinter);
@@ -288,12 +289,12 @@ void TPrintForm::PrinterComboChange(int index)
     if (FFilling)
         return;
     const int last = PrinterCombo->count() - 1;
-    ToBitmapFiles = index == last;
-    BmpIsCurrent = ToBitmapFiles;
-    PrinterSetupButton->setEnabled(!ToBitmapFiles);
-    if (ToBitmapFiles) {
+    Run.ToBitmapFiles = index == last;
+    BmpIsCurrent = Run.ToBitmapFiles;
+    PrinterSetupButton->setEnabled(!Run.ToBitmapFiles);
+    if (Run.ToBitmapFiles) {
         PrintOutputName = "bmp";
-        UpdateLayout();
+        Run.UpdateLayout();
         return;
     }
     // The chosen printer becomes the current one; the list is read again.
@@ -306,34 +307,34 @@ void TPrintForm::PrinterComboChange(int index)
 
 void TPrintForm::PrinterSetupButtonClick()
 {
-    if (!ToBitmapFiles && Printer && PrinterSetupRunner)
-        PrinterSetupRunner(*Printer, this);
+    if (!Run.ToBitmapFiles && Run.Printer && PrinterSetupRunner)
+        PrinterSetupRunner(*Run.Printer, this);
     FillPrinterList();
 }
 
 void TPrintForm::ColorPrintCheckClick()
 {
     PrintGrayscale = !ColorPrintCheck->isChecked();
-    UpdateLayout();
+    Run.UpdateLayout();
 }
 
 void TPrintForm::SmallSizeCheckClick()
 {
     PrintForPlayCard = SmallSizeCheck->isChecked();
-    UpdateLayout();
+    Run.UpdateLayout();
 }
 
 void TPrintForm::BackSideCheckClick()
 {
-    PrintBackSides = BackSideCheck->isChecked();
+    Run.PrintBackSides = BackSideCheck->isChecked();
 }
 
 void TPrintForm::PartComboChange()
 {
     // Kept for the next print run, and the page count follows.
     PrintDeckPart = PartCombo->currentIndex();
-    Part = TDeckPart(PrintDeckPart);
-    UpdateLayout();
+    Run.Part = TDeckPart(PrintDeckPart);
+    Run.UpdateLayout();
 }
 
 void TPrintForm::SelectStartEditKeyPress()
@@ -343,29 +344,29 @@ void TPrintForm::SelectStartEditKeyPress()
 
 void TPrintForm::SelectStartEditExit()
 {
-    UpdateLayout();
+    Run.UpdateLayout();
 }
 
 void TPrintForm::SelectEndEditExit()
 {
-    UpdateLayout();
+    Run.UpdateLayout();
 }
 
 void TPrintForm::Refresh()
 {
-    SetLabel(CardOnPageCountLabel, QString::number(CardsPerPage()));
-    SetLabel(PaperSizeLabel, Win1251ToQString(PaperSizeText()));
+    SetLabel(CardOnPageCountLabel, QString::number(Run.CardsPerPage()));
+    SetLabel(PaperSizeLabel, Win1251ToQString(Run.PaperSizeText()));
     bool ok = false;
     int start = SelectStartEdit->text().trimmed().toInt(&ok);
     if (!ok)
-        start = FirstPage;
+        start = Run.FirstPage;
     int end = SelectEndEdit->text().trimmed().toInt(&ok);
     if (!ok)
-        end = LastPage;
-    SetRange(start, end);
-    SelectStartEdit->setText(QString::number(RangeStart));
-    SelectEndEdit->setText(QString::number(RangeEnd));
-    SetLabel(PageCountLabel, QString::number(LastPage));
+        end = Run.LastPage;
+    Run.SetRange(start, end);
+    SelectStartEdit->setText(QString::number(Run.RangeStart));
+    SelectEndEdit->setText(QString::number(Run.RangeEnd));
+    SetLabel(PageCountLabel, QString::number(Run.LastPage));
 }
 
 bool TPrintForm::eventFilter(QObject* watched, QEvent* event)
@@ -413,7 +414,7 @@ void CreatePrintForm(TMainForm& mainForm)
             // The PDF file: the save dialog starts in "preprint" with the deck's name.
             const QString folder = QString::fromStdString(UserDir) + U8("preprint");
             QDir().mkpath(folder);
-            const TData* data = PrintForm->DeckData ? PrintForm->DeckData : Data;
+            const TData* data = PrintForm->Run.DeckData ? PrintForm->Run.DeckData : Data;
             QString base = data && !data->DeckFileName.empty()
                                ? QFileInfo(QFile::decodeName(QByteArray::fromStdString(data->DeckFileName))).completeBaseName()
                                : U8("deck");
@@ -424,12 +425,12 @@ void CreatePrintForm(TMainForm& mainForm)
             PrintForm->PdfPrinter.setOutputFileName(file);
         }
         TMainWindowFeedback feedback(mainForm);
-        PrintForm->Feedback = &feedback;
+        PrintForm->Run.Feedback = &feedback;
         TScopeExit detach([] {
             if (PrintForm)
-                PrintForm->Feedback = nullptr;
+                PrintForm->Run.Feedback = nullptr;
         });
-        PrintForm->PrintCards();
+        PrintForm->Run.PrintCards();
     };
 }
 

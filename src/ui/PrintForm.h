@@ -2,9 +2,9 @@
 // The print dialog TPrintForm, "Печать карт": the output (an installed printer, a PDF
 // file or page bitmaps), the printer's own page setup, the paper size, cards per page
 // and page count, all pages or a page range, colour or grey print, normal or reduced
-// size, faces or backs. The layout and the print run are TPrintRun's (print/Print.h);
-// the dialog shows its fields and keeps them up to date. On OK the main window's print
-// command runs PrintCards.
+// size, faces or backs, the main deck, the sideboard or both. The layout and the print
+// job are its TPrintRun's (Run, print/Print.h); the dialog shows its fields and keeps
+// them up to date. On OK the main window's print command runs Run.PrintCards.
 //
 // The printer list holds the installed printers in the system's order, then
 // "Файл в формате PDF", then, last, "Файл в формате Bmp" (page bitmaps). The two
@@ -30,7 +30,7 @@ class QRadioButton;
 class TData;
 class TMainForm;
 
-class TPrintForm : public TDialogForm, public TPrintRun {
+class TPrintForm : public TDialogForm {
     Q_OBJECT
 public:
     // data may be null: the program's data module is used.
@@ -49,8 +49,11 @@ public:
     void SelectStartEditKeyPress();
     void SelectStartEditExit();
     void SelectEndEditExit();
-    // The refresh step of UpdateLayout: the labels and the page range from the edits.
-    void Refresh() override;
+    // The refresh step of the run's UpdateLayout: the labels and the page range from
+    // the edits.
+    void Refresh();
+    // The print job the dialog shows and starts: its layout, output and choices.
+    TPrintRun Run;
 
     // The entries after the installed printers.
     static QString PdfEntry();

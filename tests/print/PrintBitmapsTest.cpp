@@ -291,3 +291,31 @@ TEST_F(PrintTest, AnEmptyDeckPrintsNothing)
     EXPECT_TRUE(Feedback.Messages.empty());
     EXPECT_FALSE(QDir(Dir.filePath("preprint")).exists());
 }
+
+// A job is its list of cards: printing the deck and printing the cards read from it
+// give the same pages, and a job needs no deck at all.
+TEST_F(PrintTest, AJobOfCardsPrintsWhatTheDeckPrints)
+{
+    auto ReadAll = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    BuildDeck(30);
+    Add("Counterspell", "7E", "", 2);
+    Run.ToBitmapFiles = true;
+    Run.UpdateLayout();
+    Run.PrintCards();
+    const std::string fromDeck1 = ReadAll(PageFile(1)), fromDeck2 = ReadAll(PageFile(2));
+    ASSERT_FALSE(fromDeck1.empty());
+
+    const std::vector<TPrintCard> cards = Run.DeckPrintCards();
+    ASSERT_EQ(cards.size(), 4u);
+    EXPECT_EQ(cards[0].Card.Name, "Grizzly Bears");
+    EXPECT_EQ(cards[3].Copies, 2);
+    QFile::remove(PageFile(1));
+    QFile::remove(PageFile(2));
+    Module->NewDeck(); // the job does not read the deck
+    Run.PrintCards(cards, "job");
+    EXPECT_EQ(ReadAll(PageFile(1)), fromDeck1);
+    EXPECT_EQ(ReadAll(PageFile(2)), fromDeck2);
+}

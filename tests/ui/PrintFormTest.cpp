@@ -169,7 +169,7 @@ TEST_F(PrintFormTest, WithoutPrintersTheFilesAreTheOnlyOutputs)
     OnOpen<TPrintForm>([this](TPrintForm& f) {
         EXPECT_EQ(Entries(f), (QStringList{Q("Файл в формате PDF"), Q("Файл в формате Bmp")}));
         EXPECT_EQ(f.PrinterCombo->currentIndex(), 1);
-        EXPECT_TRUE(f.ToBitmapFiles);
+        EXPECT_TRUE(f.Run.ToBitmapFiles);
         EXPECT_FALSE(f.PrinterSetupButton->isEnabled());
         EXPECT_EQ(f.PaperSizeLabel->text(), Q("290 мм / 410 мм"));
         EXPECT_EQ(f.CardOnPageCountLabel->text(), Q("25"));
@@ -179,7 +179,7 @@ TEST_F(PrintFormTest, WithoutPrintersTheFilesAreTheOnlyOutputs)
         EXPECT_EQ(f.PaperSizeLabel->text(), Q("283 мм / 397 мм"));
         // The PDF file: A4 less 5 mm, 3 x 3 cards at either size.
         Pick(f, Q("Файл в формате PDF"));
-        EXPECT_FALSE(f.ToBitmapFiles);
+        EXPECT_FALSE(f.Run.ToBitmapFiles);
         EXPECT_TRUE(f.ToPdfFile());
         EXPECT_TRUE(f.PrinterSetupButton->isEnabled());
         EXPECT_EQ(f.PaperSizeLabel->text(), Q("210 мм / 297 мм"));
@@ -207,15 +207,15 @@ TEST_F(PrintFormTest, TheChosenOutputIsRememberedByNameAndTheDefaultTakesOver)
                                                Q("Файл в формате Bmp")}));
             EXPECT_EQ(f.PrinterCombo->currentText(), Q("Kitchen"));
             Pick(f, Q("Файл в формате Bmp"));
-            EXPECT_TRUE(f.ToBitmapFiles);
+            EXPECT_TRUE(f.Run.ToBitmapFiles);
             EXPECT_FALSE(f.PrinterSetupButton->isEnabled());
         } else if (Openings == 2) {
             EXPECT_EQ(f.PrinterCombo->currentText(), Q("Файл в формате Bmp"));
-            EXPECT_TRUE(f.ToBitmapFiles);
+            EXPECT_TRUE(f.Run.ToBitmapFiles);
             Pick(f, Q("Office"));
         } else if (Openings == 3) {
             EXPECT_EQ(f.PrinterCombo->currentText(), Q("Office"));
-            EXPECT_FALSE(f.ToBitmapFiles);
+            EXPECT_FALSE(f.Run.ToBitmapFiles);
         } else {
             EXPECT_EQ(f.PrinterCombo->currentText(), Q("Kitchen"));
         }
@@ -292,18 +292,18 @@ TEST_F(PrintFormTest, PageEditsAreLimitedToTheJob)
         EXPECT_FALSE(f.SelectPageRadio->isChecked());
         TypeAndLeave(f.SelectStartEdit, "0");
         EXPECT_EQ(f.SelectStartEdit->text(), Q("1"));
-        EXPECT_EQ(f.RangeStart, 1);
+        EXPECT_EQ(f.Run.RangeStart, 1);
         EXPECT_TRUE(f.SelectPageRadio->isChecked()); // typing chose the range
         TypeAndLeave(f.SelectEndEdit, "99");
         EXPECT_EQ(f.SelectEndEdit->text(), Q("4"));
-        EXPECT_EQ(f.RangeEnd, 4);
+        EXPECT_EQ(f.Run.RangeEnd, 4);
         // "From 3 to 2" is taken as pages 2 to 3.
         TypeAndLeave(f.SelectStartEdit, "3");
         TypeAndLeave(f.SelectEndEdit, "2");
         EXPECT_EQ(f.SelectStartEdit->text(), Q("2"));
         EXPECT_EQ(f.SelectEndEdit->text(), Q("3"));
-        EXPECT_EQ(f.RangeStart, 2);
-        EXPECT_EQ(f.RangeEnd, 3);
+        EXPECT_EQ(f.Run.RangeStart, 2);
+        EXPECT_EQ(f.Run.RangeEnd, 3);
         TypeAndLeave(f.SelectStartEdit, "abc");
         TypeAndLeave(f.SelectEndEdit, "xyz");
         EXPECT_EQ(f.SelectStartEdit->text(), Q("1"));
@@ -330,7 +330,7 @@ TEST_F(PrintFormTest, SettingsChangeAtOnceAndKeysDoNotClose)
         EXPECT_TRUE(f.ColorPrintCheck->isChecked());
         f.ColorPrintCheck->click();
         f.BackSideCheck->click();
-        EXPECT_TRUE(f.PrintBackSides);
+        EXPECT_TRUE(f.Run.PrintBackSides);
         for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
             QTest::keyClick(&f, key);
         EXPECT_TRUE(f.isVisible());
@@ -342,7 +342,7 @@ TEST_F(PrintFormTest, SettingsChangeAtOnceAndKeysDoNotClose)
     // The backs never carry over to the next showing.
     OnOpen<TPrintForm>([](TPrintForm& f) {
         EXPECT_FALSE(f.BackSideCheck->isChecked());
-        EXPECT_FALSE(f.PrintBackSides);
+        EXPECT_FALSE(f.Run.PrintBackSides);
         EXPECT_FALSE(f.ColorPrintCheck->isChecked());
         f.CancelButton->click();
     });
@@ -358,7 +358,7 @@ TEST_F(PrintFormTest, PrintingFromTheWindowToPageBitmaps)
     Form->DeckGrid->setFocus();
     const int drawn = Form->DrawCount;
     OnOpen<TPrintForm>([](TPrintForm& f) {
-        EXPECT_TRUE(f.ToBitmapFiles);
+        EXPECT_TRUE(f.Run.ToBitmapFiles);
         f.OkButton->click();
     });
     Trigger(Form->aPrint);
